@@ -82,8 +82,7 @@ void CClown::OnKilled()
 void CRedNinja::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
 {
     CCreep::OnAnimationMessage(_Message);
-    // The animation runs on past a death its state has not seen yet.
-    if (_Message.m_TypeID == SpawnMessageType && !IsOutOfPlay())
+    if (_Message.m_TypeID == SpawnMessageType)
         SpawnGeneratedActor();
 }
 

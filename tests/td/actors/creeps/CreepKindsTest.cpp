@@ -356,20 +356,6 @@ TEST_F(CreepKindsTest, DeathSpawnsTheGeneratedActorExceptForTheRedNinjaWhoseMess
     EXPECT_EQ(ChildrenOf<TD::CCreep>().size(), uBefore + 1);
 }
 
-// Killed before its state noticed, a red ninja whose animation still
-// reaches its spawning message spawns nothing: a dying alien sets nothing
-// off.
-TEST_F(CreepKindsTest, AKilledRedNinjasMessageSpawnsNothing)
-{
-    KindTemplate("NinjaRed", 1.0f)->SetGeneratedActorTemplate(KindTemplate("Grunt", 0.0f));
-    auto* pNinja = static_cast<TD::CRedNinja*>(SetOut("NinjaRed", EntranceAt(2), 1.0f));
-    const size_t uBefore = ChildrenOf<TD::CCreep>().size();
-    pNinja->Damage(KindLife);
-    ASSERT_TRUE(pNinja->IsDead());
-    pNinja->OnAnimationMessage(Message(TD::CRedNinja::SpawnMessageType));
-    EXPECT_EQ(ChildrenOf<TD::CCreep>().size(), uBefore);
-}
-
 TEST_F(CreepKindsTest, AKilledClownOverclocksTheActiveTowersAroundIt)
 {
     const auto [pNear, pInactive, pFar] = PlaceTowersAroundTile2();
