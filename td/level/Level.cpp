@@ -574,7 +574,18 @@ void CLevel::CreateProgram()
     if (CBarney* pBarney = GetBarney(); pBarney != nullptr && !m_bBarneyStarted)
     {
         m_bBarneyStarted = true;
-        pBarney->Start();
+        // A script that named him no first state has failed, not the game:
+        // the field plays on with Barney standing by.
+        try
+        {
+            pBarney->Start();
+        }
+        catch (const Base::CException& Failure)
+        {
+            Base::CLogger::GetInstance().Log("The level script " + strFile + " gave Barney no state to start in (" +
+                                                 Failure.GetMessage() + "): he stays idle",
+                                             Base::LogLevel::Error);
+        }
     }
 }
 

@@ -239,6 +239,12 @@ void CPointer::ToggleBuildTower(const Engine::CTypedResourceHandle<CTDActorFromD
         TakeTool(pBuildTower);
 }
 
+bool CPointer::HoldsElement(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template) const
+{
+    const CBuildTower* pBuildTower = m_pPlayer->GetBuildTowerTool();
+    return pBuildTower != nullptr && m_pCurrentTool == pBuildTower && pBuildTower->GetTemplate() == _Template;
+}
+
 void CPointer::SetDefaultCursor(const Base::CFileName& _FileName)
 {
     m_DefaultCursorSkin = Engine::GetResourceManager().LoadResource(_FileName);

@@ -84,6 +84,7 @@ public:
     void ToggleScrapper();
     // The same template puts the tool away; another one takes a new preview.
     void ToggleBuildTower(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template) override;
+    bool HoldsElement(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template) const override;
 
     void SetDefaultCursor(const Base::CFileName& _FileName);
     void SetDefaultCursorAnim(const Base::CFileName& _FileName);

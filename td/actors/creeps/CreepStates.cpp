@@ -303,7 +303,8 @@ void CCreepOpenPortalState::OnLeave(Base::CState* _pNextState)
 
 void CCreepOpenPortalState::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
 {
-    if (_Message.m_TypeID == OpenMessageType && m_pActor->GetMap() != nullptr)
+    // The animation runs on past a death its state has not seen yet.
+    if (_Message.m_TypeID == OpenMessageType && !m_pActor->IsOutOfPlay() && m_pActor->GetMap() != nullptr)
         m_pActor->GetMap()->OpenAllPortals();
 }
 

@@ -13,6 +13,15 @@ namespace
 constexpr uint32_t ParamActivationTime = 54;
 // 4 pixels, squared.
 constexpr float RescueDistance2 = 16.0f;
+
+// Only a flight lands a cow, and a flight runs back along the cow's way: a
+// cow at the pasture end of it, with no way left, would stay lifted for
+// good, out of the aliens' reach. One taken by a creep since it was noticed
+// is not the pad's either.
+bool CanBeLifted(const CCow& _Cow)
+{
+    return _Cow.IsAvailable() && !_Cow.IsInDeadEnd();
+}
 } // namespace
 
 void CHelicowpter::ListAnimationNames(CAnimationNames& _Names) const
@@ -68,6 +77,8 @@ void CHelicowpter::CheckCows()
     const CMap* pMap = GetMap();
     if (m_fDeployTimer >= 0.0f || pMap == nullptr || !pMap->HasGrid())
         return;
+    if (const CCow* pNoticed = GetTriggeringCow(); pNoticed != nullptr && !CanBeLifted(*pNoticed))
+        m_TriggeredBy.Reset();
     if (GetTriggeringCow() == nullptr)
     {
         const STileCoord Tile = GetWatchedTile();
@@ -75,7 +86,7 @@ void CHelicowpter::CheckCows()
         float fBest = 0.0f;
         for (CCow* pCow : pMap->GetCowsOnTile(Tile.m_uRow, Tile.m_uColumn))
         {
-            if (!pCow->IsAvailable())
+            if (!CanBeLifted(*pCow))
                 continue;
             const CFloat2 Delta = pCow->GetPosition() - GetPosition();
             const float fDistance = Delta.x * Delta.x + Delta.y * Delta.y;

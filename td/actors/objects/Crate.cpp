@@ -32,13 +32,19 @@ void CCrate::Destroy()
 
 void CCrate::Grab()
 {
-    if (ICrateHand* pHand = GetGameServices().GetCrateHand())
+    ICrateHand* pHand = GetGameServices().GetCrateHand();
+    if (pHand == nullptr)
     {
-        pHand->DropCurrentTool();
-        if (m_CrateTemplate.IsValidHandle())
-            pHand->ToggleBuildTower(m_CrateTemplate->m_ObjectTemplate);
+        m_bGrabbed = true;
+        return;
     }
-    m_bGrabbed = true;
+    pHand->DropCurrentTool();
+    if (m_CrateTemplate.IsValidHandle())
+        pHand->ToggleBuildTower(m_CrateTemplate->m_ObjectTemplate);
+    // Only a crate whose object is in hand waits for it to be placed: the
+    // next element built otherwise (from the deck, once the tool is free)
+    // would use it up.
+    m_bGrabbed = m_CrateTemplate.IsValidHandle() && pHand->HoldsElement(m_CrateTemplate->m_ObjectTemplate);
 }
 
 void CCrate::ListAnimationNames(CAnimationNames& _Names) const

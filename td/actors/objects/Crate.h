@@ -33,6 +33,9 @@ public:
     virtual void DropCurrentTool() = 0;
     // The build tool with the element, as if chosen from the deck.
     virtual void ToggleBuildTower(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template) = 0;
+    // Whether the build tool is in hand with that element (a locked tool
+    // is not taken).
+    virtual bool HoldsElement(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template) const = 0;
     // From now until it is unregistered, the listener hears the build tool's
     // Dropped and ElementBuilt events, each in its turn among the tool's
     // subscribers.

@@ -39,6 +39,12 @@ constexpr DataFile::SRange kTilesPerSecond{0.0, 1000.0};
 // one walks 0.3 tiles a second.
 constexpr DataFile::SRange kAlienTilesPerSecond{0.05, 1000.0};
 constexpr DataFile::SRange kAlienHitPoints{0.001, 10000000.0};
+// A tower may fire a shot every frame, and each stays in the air until it
+// lands or its life ends: a shot that never moves, or lives for long, would
+// pile up without end. The bundled shots fly 3 tiles a second or more and
+// live 3 seconds.
+constexpr DataFile::SRange kShotTilesPerSecond{0.05, 1000.0};
+constexpr DataFile::SRange kShotLife{0.0, 60.0};
 // Towers aim at the highest threat: a negative one keeps a creep out of
 // their choice until it carries a cow.
 constexpr DataFile::SRange kThreat{-1000.0, 1000.0};
@@ -289,8 +295,8 @@ using Projectile = CTowerProjectileTemplate;
 
 constexpr CFileField<Projectile> kProjectileFields[] = {
     Reference<Via<&Projectile::GetMaterial, &Projectile::SetMaterial>>("Material", FullFileName),
-    Time<Via<&Projectile::GetMaxLifeTime, &Projectile::SetMaxLifeTime>>("MaxLifeTime"),
-    Tiles<Via<&Projectile::GetSpeed, &Projectile::SetSpeed>>("Speed", kTilesPerSecond),
+    Float<Via<&Projectile::GetMaxLifeTime, &Projectile::SetMaxLifeTime>>("MaxLifeTime", kShotLife),
+    Tiles<Via<&Projectile::GetSpeed, &Projectile::SetSpeed>>("Speed", kShotTilesPerSecond),
     Vector<Via<&Projectile::GetSize, &Projectile::SetSize>>("Size", DataFile::kSizes),
     Reference<At<&Projectile::m_VfxOnImpact>>("VfxOnImpact", ResourceName),
 };

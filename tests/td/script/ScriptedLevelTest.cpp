@@ -488,6 +488,9 @@ struct SScriptedData
         std::ofstream(m_strFolder + "/LevelScript/Unknown.bhsproj", std::ios::binary)
             << "ROOT\n{\n Name Unknown\n Files\n {\n  F Data/LevelScript/Unknown.zrass\n }\n}\n";
         std::ofstream(m_strFolder + "/LevelScript/Broken.zrass", std::ios::binary) << "void main() { Nowhere(); }\n";
+        std::ofstream(m_strFolder + "/LevelScript/Nameless.zrass", std::ios::binary) << "void main() {}\n";
+        std::ofstream(m_strFolder + "/LevelScript/Nameless.bhsproj", std::ios::binary)
+            << "ROOT\n{\n Name Nameless\n Files\n {\n  F Data/LevelScript/Nameless.zrass\n }\n}\n";
         std::ofstream(m_strFolder + "/LevelScript/Broken.bhsproj", std::ios::binary)
             << "ROOT\n{\n Name Broken\n Files\n {\n  F Data/LevelScript/Broken.zrass\n }\n}\n";
     }
@@ -696,5 +699,23 @@ TEST_F(ScriptedLevel, StateNamesTheScriptHasNoClassForAreRefusedWithTheirLine)
     EXPECT_EQ(pState->GetClassName(), "BarneyIdle");
     EXPECT_EQ(Level()->GetBarney()->GetStateCount(), 1u);
     EXPECT_FALSE(Reports.Contains("Unknown class"));
+}
+// A level script that never names Barney's first state fails alone: the
+// level says so once, naming the script, and plays on with Barney idle.
+TEST_F(ScriptedLevel, ALevelScriptThatNamesNoStateForBarneyLeavesHimIdle)
+{
+    auto Data = MakeLevelData(LevelTest::SLevelSpec());
+    Data->SetScriptProjectFileName(Base::CFileName("Data/LevelScript/Nameless.bhsproj"));
+    TestSupport::CAssertionRecorder Reports;
+    ASSERT_NE(StartLevel(Data), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return Level() != nullptr && Level()->GetCurrentProgram() != nullptr; }, 600));
+    Steps(30);
+    ASSERT_NE(Level(), nullptr);
+    ASSERT_NE(Level()->GetBarney(), nullptr);
+    EXPECT_EQ(Level()->GetBarney()->GetStateCount(), 0u);
+    EXPECT_EQ(m_Harness.Log().Count("Nameless.bhsproj gave Barney no state to start in (Call SetDefaultStateName from "
+                                    "script on barney before launching the level): he stays idle"),
+              1u)
+        << testing::PrintToString(m_Harness.Log().m_Lines);
 }
 } // namespace

@@ -472,6 +472,22 @@ TEST_F(CreepPortalTest, TheOpenPortalAnimationOpensThePortalsOnlyOnItsMessage)
     EXPECT_TRUE(pPortal->IsOpen());
 }
 
+// Killed before its state noticed, a creep whose animation still reaches
+// the opening message opens nothing: a dying alien sets nothing off.
+TEST_F(CreepPortalTest, AKilledCreepsOpeningMessageOpensNoPortal)
+{
+    TD::CPortal* pPortal = SpawnPortal(1, 1, false);
+    TD::CCreep* pCreep = SpawnCreep();
+    pCreep->ChangeState<TD::CCreepOpenPortalState>(TD::CCreepStateParams(pCreep));
+    auto* pState = static_cast<TD::CCreepOpenPortalState*>(pCreep->GetCurrentState());
+    pCreep->Damage(pCreep->GetLife() + 1.0f);
+    ASSERT_TRUE(pCreep->IsDead());
+    Engine::CAnimationMessage Open;
+    Open.m_TypeID = TD::CCreepOpenPortalState::OpenMessageType;
+    pState->OnAnimationMessage(Open);
+    EXPECT_FALSE(pPortal->IsOpen());
+}
+
 class CreepCarrierPortalTest : public CreepFixture
 {
 protected:

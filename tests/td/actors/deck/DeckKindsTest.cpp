@@ -63,10 +63,33 @@ protected:
             Names.push_back(pWave->GetAnimationName());
         return Names;
     }
-    TD::CCow* PlaceCow(const CFloat2& _Position)
+    // The 6 x 8 field with the cows' way home: up column 5 to the grab
+    // point (1, 5), beside the pasture (0, 5), which is made when asked for.
+    void MakeWayHome(bool _bPasture)
     {
-        auto Template = MakeTemplate<TD::CCowTemplate>("DeckCow.ahscowtemplate", "Cow", {});
-        return Place<TD::CCow>(Template, _Position);
+        m_pMap.reset();
+        auto Data = Resources().GetNamedResource<TD::CMapData>("Data/Test/WayHome.ahsmap");
+        MapTest::AddGrid(*Data, 6, 8, TileSize);
+        TowerTest::AddWaveRoute(*Data, 4);
+        Data->SetLoaded();
+        m_pMap = std::make_unique<TD::CMap>(Data, nullptr);
+        m_pMap->Activate();
+        if (_bPasture)
+            m_pMap->CreatePastures();
+    }
+    // A free cow _fPathDistance along its way home, standing at _Position.
+    TD::CCow* PlaceCow(const CFloat2& _Position, float _fPathDistance, float _fSpeed = 0.0f)
+    {
+        auto Template = MakeTemplate<TD::CCowTemplate>(
+            "DeckCow" + std::to_string(static_cast<int>(_fSpeed)) + ".ahscowtemplate", "Cow", {});
+        Template->SetSpeed(_fSpeed);
+        TD::CCow* pCow = Place<TD::CCow>(Template, _Position, false);
+        if (pCow == nullptr)
+            return nullptr;
+        pCow->SetPathPosition(_fPathDistance);
+        pCow->SetPosition(_Position);
+        pCow->Start();
+        return pCow;
     }
 
     CBarrelRecorder m_Exploded;
@@ -527,9 +550,10 @@ TEST_F(DeckKindsTest, HelicowpterRescuesOnlyAFreeCowWithinFourPixels)
     for (const SCase& Case : Cases)
     {
         SCOPED_TRACE(Case.m_szName);
-        MakeMap(6, 8);
-        auto* pPad = PlaceKind<TD::CHelicowpter>("Helicowpter", TileCenter(2, 3));
-        TD::CCow* pCow = PlaceCow(TileCenter(2, 3) + Case.m_Offset);
+        // On the way home, two tiles from its end.
+        MakeWayHome(false);
+        auto* pPad = PlaceKind<TD::CHelicowpter>("Helicowpter", TileCenter(3, 5));
+        TD::CCow* pCow = PlaceCow(TileCenter(3, 5) + Case.m_Offset, 2.0f * TileSize);
         TD::CCreep* pCreep = PlaceCreep(TileCenter(4, 6));
         if (Case.m_bCarried)
             pCreep->SetObjective(pCow);
@@ -549,6 +573,34 @@ TEST_F(DeckKindsTest, HelicowpterRescuesOnlyAFreeCowWithinFourPixels)
             EXPECT_TRUE(pPad->IsActivated());
             EXPECT_EQ(pPad->GetAnimationName(), "Activated");
         }
+    }
+}
+
+// A cow at the pasture end of the way back has no way left to be flown
+// along, and only a flight lands: lifted there it would stay out of the
+// aliens' reach for good. Once the pad is done, the cow stands on its
+// pasture, ready to be taken again, whether it stood on the pad when the
+// pad came up or the pad noticed it earlier on the way home.
+TEST_F(DeckKindsTest, ACowAtThePastureEndOfItsWayIsNotLeftFlying)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        float m_fPathDistance;
+    };
+    const SCase Cases[] = {{"at the end of its way", 0.0f}, {"just before it", 3.0f}};
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        MakeWayHome(true);
+        // The pad on the grab point, where the way home ends, up at once.
+        PlaceKind<TD::CHelicowpter>("Helicowpter", TileCenter(1, 5), 0.0f);
+        TD::CCow* pCow = PlaceCow(TileCenter(1, 5) + CFloat2(0.0f, Case.m_fPathDistance), Case.m_fPathDistance, 38.5f);
+        ASSERT_NE(pCow, nullptr);
+        UpdateFor(5.0f);
+        EXPECT_FALSE(pCow->IsFlying());
+        EXPECT_TRUE(pCow->IsAvailable());
+        EXPECT_FLOAT_EQ(pCow->GetPosition().y, TileCenter(0, 5).y);
     }
 }
 

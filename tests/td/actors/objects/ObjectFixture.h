@@ -46,6 +46,10 @@ public:
         m_Calls.push_back("Toggle");
         m_Held = _Template;
     }
+    bool HoldsElement(const Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>& _Template) const override
+    {
+        return m_Held == _Template;
+    }
     void RegisterCrateListener(TD::ICrateToolListener* _pListener) override { m_Listeners.push_back(_pListener); }
     void UnregisterCrateListener(TD::ICrateToolListener* _pListener) override
     {

@@ -260,6 +260,30 @@ TEST_P(TowerKindsGame, BuiltFromTheDeckItActsOnAWave)
     }
 }
 
+// A crate grabbed while the build tool is locked puts nothing in the hand:
+// it waits on the field for a grab that works, and what the player builds
+// from the deck meanwhile does not use it up.
+TEST_F(TowerKindsGame, ACrateGrabbedWhileTheBuildToolIsLockedIsNotUsedUpByADeckBuild)
+{
+    auto CrateTemplate = Load<TD::CCrateTemplate>("Data/Templates/Crate.ahscratetemplate");
+    auto Cannon = Load<TD::CTowerTemplate>("Data/Templates/Cannon.ahstowertemplate");
+    ASSERT_TRUE(CrateTemplate.IsValidHandle() && Cannon.IsValidHandle());
+    TD::CCrate* pCrate = Game().GetActorManager()->SpawnActor(TD::SActorSpawn<TD::CCrate>{
+        .m_Template = CrateTemplate, .m_Position = TileCenter(3, 6), .m_pMap = m_pMap.get(), .m_pParent = m_pMap.get()});
+    ASSERT_NE(pCrate, nullptr);
+    const Base::CHandle<TD::CCrate> Crate(pCrate);
+    Player().GetBuildTowerTool()->Lock();
+    pCrate->Grab();
+    EXPECT_FALSE(Player().GetPlayerHand()->IsUsingTool());
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    ASSERT_NE(BuildFromDeck(Cannon, 2, 3), nullptr);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    ASSERT_TRUE(Crate.IsAlive());
+    EXPECT_FALSE(Crate.Get()->IsGrabbed());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Bundled, TowerKindsGame,
     testing::Values(SKindCase{"Data/Templates/Cannon.ahstowertemplate", Effect::HurtsGrunts},

@@ -510,6 +510,10 @@ TEST_F(TemplateFileTest, BadInputIsALoadErrorNamingFileAndKey)
         {"Data/B/EndlessSquads.ahsgravetemplate", strCommon + "SquadCount 4294967295\n", "SquadCount"},
         {"Data/B/NegativeDPS.ahszappertemplate", "DPS -1\n", "DPS"},
         {"Data/B/NaNSize.ahstowerprojectile", "Size nan 1\n", "Size"},
+        // A tower may fire a shot every frame: one that never moves, or
+        // stays up for an hour, piles shots up in the air.
+        {"Data/B/StandingShot.ahstowerprojectile", "Speed 0\n", "Speed"},
+        {"Data/B/EndlessShot.ahstowerprojectile", "MaxLifeTime 3600\n", "MaxLifeTime"},
         // Values that are not entirely a number: none may load as 0 (a free
         // tower, no delay between shots) or as its leading digits.
         {"Data/B/NaNCost.ahsobjecttemplate", strCommon + "Cost nan\n", "Cost"},
