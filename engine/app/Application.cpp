@@ -1,6 +1,7 @@
 #include "engine/app/Application.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -48,6 +49,19 @@ constexpr std::streamoff kArgumentsFileLimit = 64 * 1024;
 // limit (reported: the file is then ignored).
 bool ReadArgumentsFile(const Base::CString& _strFileName, Base::CString& _strText, uint32_t _LogSystem)
 {
+    // Opening a named pipe for reading would hold the start until a writer
+    // came; a folder would read as an empty file.
+    std::error_code Error;
+    const std::filesystem::file_status Status = std::filesystem::status(_strFileName.c_str(), Error);
+    if (!std::filesystem::exists(Status))
+        return false;
+    if (!std::filesystem::is_regular_file(Status))
+    {
+        Base::CLogger::GetInstance().Log(
+            Base::CString::Format("The arguments file %s is not a regular file: it is ignored", _strFileName.c_str()),
+            Base::LogLevel::Warning, _LogSystem);
+        return false;
+    }
     std::ifstream File(_strFileName.c_str(), std::ios::binary | std::ios::ate);
     if (!File.is_open())
         return false;

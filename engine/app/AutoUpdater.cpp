@@ -6,8 +6,10 @@
 
 #include "base/Assert.h"
 #include "base/CRC32.h"
+#include "base/Exception.h"
 #include "base/File.h"
 #include "base/HttpClient.h"
+#include "base/Logger.h"
 #include "base/MemoryStream.h"
 #include "base/Timer.h"
 #include "engine/app/Application.h"
@@ -404,11 +406,22 @@ bool CDownloadUpdateDetailsState::Update(float _fDeltaTime)
         m_pUpdater->SetError(CAutoUpdater::ServiceError, 0);
         return true;
     }
-    Base::CFile File;
-    File.OpenForCreation(Base::CFileName::Combine(m_pUpdater->GetDownloadFolder(),
-                                                  Base::CFileName(CAutoUpdater::DownloadFileName)));
-    File.Write(Data);
-    File.Close();
+    // A folder gone or a full disk ends the update, not the frame.
+    try
+    {
+        Base::CFile File;
+        File.OpenForCreation(Base::CFileName::Combine(m_pUpdater->GetDownloadFolder(),
+                                                      Base::CFileName(CAutoUpdater::DownloadFileName)));
+        File.Write(Data);
+        File.Close();
+    }
+    catch (const Base::CFileException& Exception)
+    {
+        Base::CLogger::GetInstance().Log("The downloaded master file is not kept: " + Exception.GetMessage(),
+                                         Base::LogLevel::Warning);
+        m_pUpdater->SetError(CAutoUpdater::WriteError, static_cast<uint32_t>(Exception.GetErrorNumber()));
+        return true;
+    }
     m_pUpdater->ChangeState<CAutoUpdaterFinishedState>(
         CAutoUpdateStateParams(m_pUpdater, AutoUpdateState::Finished));
     return true;

@@ -67,6 +67,9 @@ public:
     static constexpr uint32_t MaxBytesPerFrame = 256u << 10;
     static constexpr uint32_t TimeoutError = 10060;
     static constexpr uint32_t ServiceError = 503;
+    // The download could not be written; the value is the system's error
+    // number.
+    static constexpr uint32_t WriteError = 29;
     static constexpr uint32_t MaxFileNameLength = 128;
     // How long the service may take to accept the connection.
     static constexpr int32_t ConnectTimeLimit = 5000;

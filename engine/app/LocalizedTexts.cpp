@@ -32,9 +32,12 @@ const Base::CString* FindIdentifierOf(const std::vector<Base::CString>& _Identif
 // skipped identifiers: that is reported, and the list is padded so the value
 // still lands at the index every other language uses. A new identifier is
 // appended to the list in index order, when one is kept.
+// When _pHeld is given, it tells for each entry of the list whether it was
+// given or only pads a gap.
 template <class T, class ReportGap>
 uint32_t AddEntry(std::map<Base::CString, uint32_t>& _Identifiers, std::vector<Base::CString>* _pIdentifiersByIndex,
-                  Base::CArray<T>& _List, const Base::CString& _strIdentifier, const T& _Value, ReportGap _ReportGap)
+                  Base::CArray<T>& _List, std::vector<bool>* _pHeld, const Base::CString& _strIdentifier,
+                  const T& _Value, ReportGap _ReportGap)
 {
     auto oIter = _Identifiers.find(_strIdentifier);
     // Indexes are handed out in order from 0, so the count of identifiers
@@ -55,6 +58,11 @@ uint32_t AddEntry(std::map<Base::CString, uint32_t>& _Identifiers, std::vector<B
         _List.Add(_Value);
     else
         _List[Index] = _Value;
+    if (_pHeld != nullptr)
+    {
+        _pHeld->resize(_List.GetSize(), false);
+        (*_pHeld)[Index] = true;
+    }
     return Index;
 }
 } // namespace
@@ -68,7 +76,8 @@ uint32_t CLocalizedTexts::AddLocalizedText(const CLocalizedTextInfo& _info)
         return kNoIndex;
     }
     Base::CArray<Base::CString>& Texts = m_Texts[_info.m_Language];
-    return AddEntry(m_StringIdentifiers, &m_StringIdentifiersByIndex, Texts, _info.m_strIdentifier,
+    return AddEntry(m_StringIdentifiers, &m_StringIdentifiersByIndex, Texts, &m_TextHeld[_info.m_Language],
+                    _info.m_strIdentifier,
                     _info.m_strValue, [&](uint32_t) {
                         const Base::CString* pMissing =
                             FindIdentifierOf(m_StringIdentifiersByIndex, static_cast<uint32_t>(Texts.GetSize()));
@@ -87,7 +96,8 @@ void CLocalizedTexts::AddLocalizedResource(const CLocalizedFileNameInfo& _info)
                         ("No language for the resource " + _info.m_strIdentifier).c_str(), "", 0);
         return;
     }
-    AddEntry(m_FileNameIdentifiers, nullptr, m_FileNames[_info.m_Language], _info.m_strIdentifier, _info.m_FileName,
+    AddEntry(m_FileNameIdentifiers, nullptr, m_FileNames[_info.m_Language], nullptr, _info.m_strIdentifier,
+             _info.m_FileName,
              [&](uint32_t) {
                  const Base::CString strMessage =
                      _info.m_FileName.GetFullFileName() + " found for another resource in another language";
@@ -138,7 +148,7 @@ bool CLocalizedTexts::HasResource(Language::Type _Language, const Base::CString&
 
 const Base::CString& CLocalizedTexts::GetText(Language::Type _Language, uint32_t _Index) const
 {
-    if (!IsValidLanguage(_Language) || _Index >= m_Texts[_Language].GetSize())
+    if (!HasOwnText(_Language, _Index))
         return GetPlaceholder(_Language);
     return m_Texts[_Language][_Index];
 }
@@ -172,12 +182,17 @@ uint32_t CLocalizedTexts::GetTextRecords(uint32_t _Index, CLocalizedTextArray* _
         const auto Lang = static_cast<Language::Type>(i);
         // A language that stops short has no text of its own here; the
         // placeholder would be saved as if it were one.
-        if (!IsLanguageSupported(Lang) || _Index >= m_Texts[i].GetSize())
+        if (!IsLanguageSupported(Lang) || !HasOwnText(Lang, _Index))
             continue;
         _pTextArray->Add(
             CLocalizedTextInfo{Lang, pIdentifier != nullptr ? *pIdentifier : Base::CString(), m_Texts[i][_Index]});
     }
     return Language::Count;
+}
+
+bool CLocalizedTexts::HasOwnText(Language::Type _Language, uint32_t _Index) const
+{
+    return IsValidLanguage(_Language) && _Index < m_TextHeld[_Language].size() && m_TextHeld[_Language][_Index];
 }
 
 uint32_t CLocalizedTexts::GetTextCount(Language::Type _Language) const

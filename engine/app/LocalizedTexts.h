@@ -46,7 +46,7 @@ class CLocalizedTexts : public IResource
 public:
     // Adds or replaces the text of the record's language; returns its index.
     // A language that skipped identifiers is reported, and its list grows
-    // with empty texts up to the index.
+    // up to the index with gaps that hold no text of their own.
     uint32_t AddLocalizedText(const CLocalizedTextInfo& _info);
     void AddLocalizedResource(const CLocalizedFileNameInfo& _info);
 
@@ -61,7 +61,8 @@ public:
     // Whether LocalizeResource would find the file.
     bool HasResource(Language::Type _Language, const Base::CString& _strIdentifier) const;
 
-    // The language's placeholder when the index is beyond its texts.
+    // The language's placeholder when the index is beyond its texts or a gap
+    // in them.
     const Base::CString& GetText(Language::Type _Language, uint32_t _Index) const;
     const Base::CFileName& GetFileName(Language::Type _Language, uint32_t _Index) const;
 
@@ -78,7 +79,12 @@ public:
     static const Base::CString& GetPlaceholder(Language::Type _Language);
 
 private:
+    // A text was given at the index, not only a gap padded.
+    bool HasOwnText(Language::Type _Language, uint32_t _Index) const;
+
     Base::CArray<Base::CString> m_Texts[Language::Count];
+    // Per text of m_Texts: given (true) or a gap (false).
+    std::vector<bool> m_TextHeld[Language::Count];
     Base::CArray<Base::CFileName> m_FileNames[Language::Count];
     std::map<Base::CString, uint32_t> m_StringIdentifiers;
     std::map<Base::CString, uint32_t> m_FileNameIdentifiers;

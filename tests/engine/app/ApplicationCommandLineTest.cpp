@@ -4,7 +4,14 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/Exception.h"
 #include "engine/app/Application.h"
@@ -155,6 +162,44 @@ TEST(ApplicationCommandLine, InitStoresWindowAndNames)
     EXPECT_TRUE(App.GetMainActor()->IsActive());
     EXPECT_EQ(Engine::GetApplication(), &App);
     EXPECT_EQ(Engine::CApplication::GetInstance(), &App);
+}
+
+// Something that is not a file where the "arguments" file goes is told and
+// left unread: a named pipe would hold the start until some writer came.
+TEST(ApplicationCommandLine, AnArgumentsPipeIsNotWaitedFor)
+{
+    TestSupport::CTempDir Folder;
+    const std::string strPipe = Folder.Join("arguments");
+    ASSERT_EQ(mkfifo(strPipe.c_str(), 0600), 0);
+    // A writer that answers the program's reader, if one opens the pipe.
+    std::thread Writer([&strPipe] {
+        sigset_t Set;
+        sigemptyset(&Set);
+        sigaddset(&Set, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &Set, nullptr);
+        const int Fd = open(strPipe.c_str(), O_WRONLY | O_CLOEXEC);
+        if (Fd >= 0)
+        {
+            static const char kText[] = "-windowed";
+            [[maybe_unused]] const ssize_t Written = write(Fd, kText, sizeof(kText) - 1);
+            close(Fd);
+        }
+    });
+    {
+        TestSupport::CLogRecorder Log;
+        TestSupport::CAssertionRecorder Recorder;
+        CTestApplication App;
+        App.m_strArgumentsFile = strPipe;
+        ASSERT_TRUE(App.Init("Title", "Name", 0, 0, 1024, 768, AppTest::MakeCommandLine("-novsync")));
+        EXPECT_TRUE(App.IsFullScreen());
+        EXPECT_FALSE(App.IsVSync());
+        EXPECT_EQ(Log.Count("is not a regular file: it is ignored"), 1u);
+    }
+    // Lets the writer's open end, whatever the program did.
+    const int Fd = open(strPipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    Writer.join();
+    if (Fd >= 0)
+        close(Fd);
 }
 
 // The default file is the one beside the program, whatever the working folder.

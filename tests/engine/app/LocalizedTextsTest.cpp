@@ -258,8 +258,9 @@ TEST_F(LocalizedTextsTest, ANewIdentifierFromALaterBlockNeverTakesAnotherOnesInd
         // English has no C of its own: its placeholder, not Level's text.
         {Language::English, "C", "Untranslated text"},
         {Language::French, "A", "fr A"},        {Language::French, "C", "fr C"},
-        // The gap French left: nothing of another identifier's.
-        {Language::French, "Level", ""},
+        // The gap French left: nothing of another identifier's, and no
+        // empty text either.
+        {Language::French, "Level", "Texte non traduit"},
     };
     for (const auto& Case : kTexts)
         EXPECT_EQ(Texts->LocalizeText(Case.m_Language, Case.m_szIdentifier), Case.m_szText)
@@ -279,11 +280,11 @@ TEST(LocalizedTextsTableTest, SkippedIdentifiersPadTheLanguageInsteadOfWritingPa
     CLocalizedTexts Texts;
     for (const char* szIdentifier : {"A", "B", "C", "D"})
         Texts.AddLocalizedText({Language::French, szIdentifier, Base::CString("fr ") + szIdentifier});
-    // German knows only C: it sits at C's index, the texts before it empty.
+    // German knows only C: it sits at C's index, the texts before it gaps.
     EXPECT_EQ(Texts.AddLocalizedText({Language::German, "C", "de C"}), 2u);
     EXPECT_TRUE(Reports.Contains("Identifier A seems to be missing in German"));
     EXPECT_EQ(Texts.GetTextCount(Language::German), 3u);
-    EXPECT_EQ(Texts.GetText(Language::German, 0), "");
+    EXPECT_EQ(Texts.GetText(Language::German, 0), "Untranslated text");
     EXPECT_EQ(Texts.GetText(Language::German, 2), "de C");
     EXPECT_EQ(Texts.GetText(Language::German, 3), "Untranslated text");
     // The gaps fill later without a report; a known identifier is replaced.
@@ -308,6 +309,29 @@ TEST(LocalizedTextsTableTest, SkippedIdentifiersPadTheLanguageInsteadOfWritingPa
     Texts.AddLocalizedResource({Language::None, "Intro", Base::CFileName("Data/x.ogg")});
     EXPECT_EQ(Reports.GetCount(), 2u);
     EXPECT_FALSE(Texts.IsLanguageSupported(Language::None));
+}
+
+// A language that skipped an identifier has no text of its own there: the
+// player sees the placeholder, and the table saved again (as a template's
+// texts are) gains no empty text its files never had.
+TEST(LocalizedTextsTableTest, AGapALanguageLeftIsNoTextOfItsOwn)
+{
+    TestSupport::CAssertionRecorder Reports;
+    CLocalizedTexts Texts;
+    Texts.AddLocalizedText({Language::French, "Name", "fr Name"});
+    Texts.AddLocalizedText({Language::French, "Hint", "fr Hint"});
+    Texts.AddLocalizedText({Language::German, "Hint", "de Hint"});
+    EXPECT_TRUE(Reports.Contains("Identifier Name seems to be missing in German"));
+    EXPECT_EQ(Texts.LocalizeText(Language::German, "Name"), "Untranslated text");
+    EXPECT_EQ(Texts.LocalizeText(Language::German, "Hint"), "de Hint");
+
+    CLocalizedTextArray Saved;
+    EXPECT_EQ(Texts.GetTextRecords(0, &Saved), Language::Count);
+    EXPECT_EQ(Saved, Records<CLocalizedTextInfo>({{Language::French, "Name", "fr Name"}}));
+
+    // Filled later, the gap is a text like any other.
+    Texts.AddLocalizedText({Language::German, "Name", "de Name"});
+    EXPECT_EQ(Texts.LocalizeText(Language::German, "Name"), "de Name");
 }
 
 TEST(LocalizedTextsTableTest, MissingEntriesGivePlaceholdersForTextsAndEndTheProgramForFiles)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -383,7 +384,8 @@ protected:
             &m_Network, m_pServer->GetHost(), Engine::CServiceManager::DefaultPath);
         m_pManager->SetProductInfo("Ostravel", "1.3.1");
         m_pUpdater = std::make_unique<Engine::CAutoUpdater>();
-        m_pUpdater->SetDownloadFolder(Base::CDirName(Base::CString(m_Folder.GetPath() + "/")));
+        const std::string strFolder = m_strDownloadFolder.empty() ? m_Folder.GetPath() : m_strDownloadFolder;
+        m_pUpdater->SetDownloadFolder(Base::CDirName(Base::CString(strFolder + "/")));
         m_Subscriber.Set(this, &AutoUpdaterTest::OnResult);
         m_pUpdater->SubscribeResult(&m_Subscriber);
         m_pUpdater->Start(m_pManager.get());
@@ -429,6 +431,8 @@ protected:
     }
 
     TestSupport::CTempDir m_Folder;
+    // Where the download goes instead of m_Folder, when set.
+    std::string m_strDownloadFolder;
     int64_t m_SlowestFrame = 0;
     int m_SlowFrames = 0;
     int m_Frames = 0;
@@ -522,6 +526,19 @@ TEST_F(AutoUpdaterTest, FailuresEndInTheErrorStateWithoutAFile)
         EXPECT_TRUE(ListFolder().empty());
     }
 }
+// A download that cannot be written (its folder gone, a full disk) ends the
+// update in the error state, saying why; the frame goes on.
+TEST_F(AutoUpdaterTest, ADownloadThatCannotBeWrittenEndsInTheErrorState)
+{
+    m_strDownloadFolder = m_Folder.Join("gone");
+    ASSERT_NO_THROW(Run({VersionInfo("m.bhs"), CLoopbackServer::Ok("content")}));
+    EXPECT_EQ(m_pUpdater->GetStateCode(), Engine::AutoUpdateState::Error);
+    EXPECT_EQ(m_Codes, (std::vector<int32_t>{2, 3, 1}));
+    EXPECT_EQ(m_pUpdater->GetErrorCode(), Engine::CAutoUpdater::WriteError);
+    EXPECT_EQ(m_pUpdater->GetErrorValue(), static_cast<uint32_t>(ENOENT));
+    EXPECT_TRUE(ListFolder().empty());
+}
+
 // The game layer's part of start-up: queue the network step, then make the
 // service manager from the settings once started.
 class CNetworkApplication : public CTestApplication
