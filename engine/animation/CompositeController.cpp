@@ -307,8 +307,26 @@ void CCompositeController::SetChildAnimation(const CTypedResourceHandle<CAnimati
     pChild->m_bDestroyAtEnd = _bDestroyAtEnd;
 }
 
-void CCompositeController::RemoveChild(CCompositeController* _pChild)
+void CCompositeController::RemoveChild(CCompositeController* _pChild, bool _bPluggedFirst)
 {
+    // An import may name a joint of a child imported before it. The joints
+    // of that one go with it, and the children hanging below them with
+    // them: those go first. They were all imported after it, the later ones
+    // onto the earlier ones.
+    if (_bPluggedFirst && _pChild->m_pSkeleton != nullptr)
+    {
+        const CJoint* pRoot = _pChild->m_pSkeleton->GetRoot();
+        for (size_t i = m_Children.GetSize(); i-- > 0 && m_Children[i] != _pChild;)
+        {
+            const CSkeleton* pSkeleton = m_Children[i]->m_pSkeleton;
+            const CJoint* pJoint = pSkeleton != nullptr ? pSkeleton->GetRoot()->GetParent() : nullptr;
+            while (pJoint != nullptr && pJoint != pRoot)
+                pJoint = pJoint->GetParent();
+            // Only it and those imported after it can leave the list here.
+            if (pJoint != nullptr)
+                RemoveChild(m_Children[i]);
+        }
+    }
     if (_pChild->m_pSkeleton != nullptr)
     {
         CJoint* pRoot = _pChild->m_pSkeleton->GetRoot();
@@ -339,9 +357,10 @@ void CCompositeController::RemoveChild(CCompositeController* _pChild)
 
 void CCompositeController::RemoveAllChildren()
 {
-    while (!m_PlayingAnimations.empty())
-        RemoveChild(m_PlayingAnimations.begin()->second);
+    // The last imported first: nothing hangs below its joints any more when
+    // a child goes.
     while (!m_Children.IsEmpty())
-        RemoveChild(m_Children[0]);
+        RemoveChild(m_Children[m_Children.GetSize() - 1], false);
+    m_PlayingAnimations.clear();
 }
 } // namespace Engine

@@ -110,7 +110,9 @@ private:
     // Reports a fault of the data, with its source, once in this
     // controller's life.
     void TellOnce(const char* _szExpression, const Base::CString& _strMessage, const CAnimationTrack* _pSource);
-    void RemoveChild(CCompositeController* _pChild);
+    // Children imported onto the child's joints go first, unless the caller
+    // already removed every child imported after it.
+    void RemoveChild(CCompositeController* _pChild, bool _bPluggedFirst = true);
 
     CSkeleton* m_pSkeleton = nullptr;
     CAnimationTrack* m_pAnimationTrack = nullptr;

@@ -177,6 +177,36 @@ TEST_F(CompositeControllerTest, ImportedChildFollowsItsJointAndGoesAtItsEnd)
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 
+// A child may be imported onto a joint of one imported before it. When that
+// one goes, at its end or with the parent, the child plugged on it goes
+// first: its joints hang below the other's and would go with them.
+TEST_F(CompositeControllerTest, AChildImportedOntoAnotherChildGoesBeforeIt)
+{
+    for (const bool bAtItsEnd : {true, false})
+    {
+        SCOPED_TRACE(bAtItsEnd ? "the lower one goes at its end" : "both go with the parent");
+        auto Stack = MakeAnimation(bAtItsEnd ? "Data/StackEnds.ahsanimation" : "Data/Stack.ahsanimation", 2.0f, {},
+                                   {ImportHat(0.0f, "Body", "Lower"), ImportHat(0.0f, "Pivot", "Upper"),
+                                    StartHat(0.0f, "false", bAtItsEnd ? "true" : "false", "Lower")});
+        {
+            CCompositeController Parent(m_Parent);
+            Parent.PlayAnimation(Stack, false);
+            ASSERT_EQ(Parent.GetChildren().GetSize(), 2u);
+            CCompositeController* pLower = Parent.GetNamedChild("Lower");
+            CCompositeController* pUpper = Parent.GetNamedChild("Upper");
+            ASSERT_NE(pUpper, nullptr);
+            EXPECT_EQ(pUpper->GetSkeleton()->GetRoot()->GetParent(), pLower->GetSkeleton()->GetRoot()->GetFirstChild());
+            Run(4);
+            EXPECT_EQ(Parent.GetChildren().GetSize(), bAtItsEnd ? 0u : 2u);
+            EXPECT_EQ(Parent.GetNamedChild("Upper") != nullptr, !bAtItsEnd);
+            Run(1);
+        }
+        Run(1);
+        EXPECT_EQ(TrackCount(), 0u);
+    }
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
 // Unnamed imports are reached only as the last one imported; a looping child
 // never ends and stays.
 TEST_F(CompositeControllerTest, UnnamedImportIsTheLastOneAndLoopingChildStays)
