@@ -254,10 +254,20 @@ void CCompositeController::Import(const CTypedResourceHandle<CCompositeControlle
         return;
     }
 
+    if (m_uImportDepth >= MaxImportDepth || m_pTop->m_uImportedBelow >= MaxImportedBelowTop)
+    {
+        TellOnce("m_uImportDepth < MaxImportDepth && m_pTop->m_uImportedBelow < MaxImportedBelowTop",
+                 "Import refused: imports nest too deep or are too many below one controller", _pSource);
+        return;
+    }
+
     CCompositeController* pChild = CreateFromData(_controllerData);
     Base::Assert(pChild != nullptr, "pChild", "", 0);
     if (pChild == nullptr)
         return;
+    pChild->m_pTop = m_pTop;
+    pChild->m_uImportDepth = m_uImportDepth + 1;
+    ++m_pTop->m_uImportedBelow;
     m_Children.Add(pChild);
     const CFloat3 Pivot = pChild->GetPivotPosition();
     pChild->SetPosition(-Pivot.x, -Pivot.y, -Pivot.z);
@@ -336,6 +346,7 @@ void CCompositeController::RemoveChild(CCompositeController* _pChild, bool _bPlu
     if (_pChild->m_pAnimationTrack != nullptr)
         _pChild->m_pAnimationTrack->UnregisterFromEventEnded(&m_TrackEndedSubscriber);
     m_Children.Remove(_pChild);
+    --m_pTop->m_uImportedBelow;
     for (auto oIter = m_NamedChildren.begin(); oIter != m_NamedChildren.end(); ++oIter)
     {
         if (oIter->second == _pChild)
