@@ -254,10 +254,20 @@ void CCompositeController::Import(const CTypedResourceHandle<CCompositeControlle
         return;
     }
 
+    if (m_uImportDepth >= MaxImportDepth || m_pTop->m_uImportedBelow >= MaxImportedBelowTop)
+    {
+        TellOnce("m_uImportDepth < MaxImportDepth && m_pTop->m_uImportedBelow < MaxImportedBelowTop",
+                 "Import refused: imports nest too deep or are too many below one controller", _pSource);
+        return;
+    }
+
     CCompositeController* pChild = CreateFromData(_controllerData);
     Base::Assert(pChild != nullptr, "pChild", "", 0);
     if (pChild == nullptr)
         return;
+    pChild->m_pTop = m_pTop;
+    pChild->m_uImportDepth = m_uImportDepth + 1;
+    ++m_pTop->m_uImportedBelow;
     m_Children.Add(pChild);
     const CFloat3 Pivot = pChild->GetPivotPosition();
     pChild->SetPosition(-Pivot.x, -Pivot.y, -Pivot.z);
@@ -307,8 +317,26 @@ void CCompositeController::SetChildAnimation(const CTypedResourceHandle<CAnimati
     pChild->m_bDestroyAtEnd = _bDestroyAtEnd;
 }
 
-void CCompositeController::RemoveChild(CCompositeController* _pChild)
+void CCompositeController::RemoveChild(CCompositeController* _pChild, bool _bPluggedFirst)
 {
+    // An import may name a joint of a child imported before it. The joints
+    // of that one go with it, and the children hanging below them with
+    // them: those go first. They were all imported after it, the later ones
+    // onto the earlier ones.
+    if (_bPluggedFirst && _pChild->m_pSkeleton != nullptr)
+    {
+        const CJoint* pRoot = _pChild->m_pSkeleton->GetRoot();
+        for (size_t i = m_Children.GetSize(); i-- > 0 && m_Children[i] != _pChild;)
+        {
+            const CSkeleton* pSkeleton = m_Children[i]->m_pSkeleton;
+            const CJoint* pJoint = pSkeleton != nullptr ? pSkeleton->GetRoot()->GetParent() : nullptr;
+            while (pJoint != nullptr && pJoint != pRoot)
+                pJoint = pJoint->GetParent();
+            // Only it and those imported after it can leave the list here.
+            if (pJoint != nullptr)
+                RemoveChild(m_Children[i]);
+        }
+    }
     if (_pChild->m_pSkeleton != nullptr)
     {
         CJoint* pRoot = _pChild->m_pSkeleton->GetRoot();
@@ -318,6 +346,7 @@ void CCompositeController::RemoveChild(CCompositeController* _pChild)
     if (_pChild->m_pAnimationTrack != nullptr)
         _pChild->m_pAnimationTrack->UnregisterFromEventEnded(&m_TrackEndedSubscriber);
     m_Children.Remove(_pChild);
+    --m_pTop->m_uImportedBelow;
     for (auto oIter = m_NamedChildren.begin(); oIter != m_NamedChildren.end(); ++oIter)
     {
         if (oIter->second == _pChild)
@@ -339,9 +368,10 @@ void CCompositeController::RemoveChild(CCompositeController* _pChild)
 
 void CCompositeController::RemoveAllChildren()
 {
-    while (!m_PlayingAnimations.empty())
-        RemoveChild(m_PlayingAnimations.begin()->second);
+    // The last imported first: nothing hangs below its joints any more when
+    // a child goes.
     while (!m_Children.IsEmpty())
-        RemoveChild(m_Children[0]);
+        RemoveChild(m_Children[m_Children.GetSize() - 1], false);
+    m_PlayingAnimations.clear();
 }
 } // namespace Engine

@@ -30,6 +30,11 @@ public:
     // The message types a controller carries out itself.
     static constexpr int32_t ImportMessageType = AnimationMessageType::Import;
     static constexpr int32_t SetAnimationMessageType = AnimationMessageType::SetAnimation;
+    // Imports nest and multiply as their animations say: an animation that
+    // imports and starts itself would do so without end. Past these bounds
+    // an import is refused.
+    static constexpr uint32_t MaxImportDepth = 64;
+    static constexpr uint32_t MaxImportedBelowTop = 4096;
 
     explicit CCompositeController(const CTypedResourceHandle<CCompositeControllerData>& _Data);
     ~CCompositeController() override;
@@ -110,7 +115,9 @@ private:
     // Reports a fault of the data, with its source, once in this
     // controller's life.
     void TellOnce(const char* _szExpression, const Base::CString& _strMessage, const CAnimationTrack* _pSource);
-    void RemoveChild(CCompositeController* _pChild);
+    // Children imported onto the child's joints go first, unless the caller
+    // already removed every child imported after it.
+    void RemoveChild(CCompositeController* _pChild, bool _bPluggedFirst = true);
 
     CSkeleton* m_pSkeleton = nullptr;
     CAnimationTrack* m_pAnimationTrack = nullptr;
@@ -128,5 +135,11 @@ private:
     std::set<Base::CString> m_ToldFaults;
     bool m_bLooped = false;
     bool m_bDestroyAtEnd = false;
+    // The controller that is no one's child, which outlives every
+    // controller below it, and how deep below it this one was imported.
+    CCompositeController* m_pTop = this;
+    uint32_t m_uImportDepth = 0;
+    // On the top controller: how many controllers are imported below it.
+    uint32_t m_uImportedBelow = 0;
 };
 } // namespace Engine

@@ -102,6 +102,7 @@ void CRtc::PlayCurrentScene()
 void CRtc::Play()
 {
     const CBusyScope Busy(m_uBusyDepth);
+    ++m_uChangeCount;
     m_bPlaying = true;
     if (!IsStarted())
         return;
@@ -118,6 +119,7 @@ void CRtc::Stop()
 
 void CRtc::Rewind()
 {
+    ++m_uChangeCount;
     m_bPlaying = false;
     if (IsStarted())
     {
@@ -146,8 +148,12 @@ bool CRtc::NextScene()
     if (const CRtcScene* pScene = GetCurrentSceneData(); pScene != nullptr && pScene->m_bCleanAtEnd)
         m_pController->RemoveAllChildren();
     ++m_uCurrentScene;
+    const uint32_t uChange = ++m_uChangeCount;
     m_EventRtcSceneEnded.Call(this);
-    PlayCurrentScene();
+    // A handler that stopped, played or moved the cut-scene on leaves it as
+    // that call made just after the event would.
+    if (m_uChangeCount == uChange)
+        PlayCurrentScene();
     return true;
 }
 

@@ -108,5 +108,8 @@ private:
     // then comes from the stop, not from the scene.
     bool m_bStoppingAnimation = false;
     uint32_t m_uBusyDepth = 0;
+    // Counts plays, stops and scene changes: a scene-end handler that made
+    // one has the last word over the scene change that raised it.
+    uint32_t m_uChangeCount = 0;
 };
 } // namespace Engine

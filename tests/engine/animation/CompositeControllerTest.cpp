@@ -177,6 +177,87 @@ TEST_F(CompositeControllerTest, ImportedChildFollowsItsJointAndGoesAtItsEnd)
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 
+// A child may be imported onto a joint of one imported before it. When that
+// one goes, at its end or with the parent, the child plugged on it goes
+// first: its joints hang below the other's and would go with them.
+TEST_F(CompositeControllerTest, AChildImportedOntoAnotherChildGoesBeforeIt)
+{
+    for (const bool bAtItsEnd : {true, false})
+    {
+        SCOPED_TRACE(bAtItsEnd ? "the lower one goes at its end" : "both go with the parent");
+        auto Stack = MakeAnimation(bAtItsEnd ? "Data/StackEnds.ahsanimation" : "Data/Stack.ahsanimation", 2.0f, {},
+                                   {ImportHat(0.0f, "Body", "Lower"), ImportHat(0.0f, "Pivot", "Upper"),
+                                    StartHat(0.0f, "false", bAtItsEnd ? "true" : "false", "Lower")});
+        {
+            CCompositeController Parent(m_Parent);
+            Parent.PlayAnimation(Stack, false);
+            ASSERT_EQ(Parent.GetChildren().GetSize(), 2u);
+            CCompositeController* pLower = Parent.GetNamedChild("Lower");
+            CCompositeController* pUpper = Parent.GetNamedChild("Upper");
+            ASSERT_NE(pUpper, nullptr);
+            EXPECT_EQ(pUpper->GetSkeleton()->GetRoot()->GetParent(), pLower->GetSkeleton()->GetRoot()->GetFirstChild());
+            Run(4);
+            EXPECT_EQ(Parent.GetChildren().GetSize(), bAtItsEnd ? 0u : 2u);
+            EXPECT_EQ(Parent.GetNamedChild("Upper") != nullptr, !bAtItsEnd);
+            Run(1);
+        }
+        Run(1);
+        EXPECT_EQ(TrackCount(), 0u);
+    }
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
+// Each of a chain of animations imports four children and starts the next
+// animation on every one: ten small files would make a million controllers
+// at once, a cost growing as a power of the data. Imports stop at a bound,
+// told.
+TEST_F(CompositeControllerTest, ImportsThatMultiplyStopAtABound)
+{
+    constexpr int kLevels = 10;
+    constexpr int kBranches = 4;
+    std::vector<CTypedResourceHandle<CAnimation>> Levels(kLevels);
+    for (int iLevel = kLevels - 1; iLevel >= 0; --iLevel)
+    {
+        const std::string strName = "Data/Level" + std::to_string(iLevel) + ".ahsanimation";
+        Levels[size_t(iLevel)] = m_App.m_Manager.GetNamedResource<CAnimation>(strName.c_str());
+        CAnimation& Level = *Levels[size_t(iLevel)];
+        Level.SetLength(1.0f);
+        std::vector<CMessageSpec> Specs;
+        for (int i = 0; i < kBranches && iLevel + 1 < kLevels; ++i)
+        {
+            const std::string strChild = "C" + std::to_string(i);
+            Specs.push_back({0.0f, Import, {"Data/Parent.ahscompositecontroller", "Body", strChild}, m_Parent});
+            Specs.push_back({0.0f, SetAnimation, {"Data/Next.ahsanimation", "true", "false", strChild},
+                             Levels[size_t(iLevel) + 1]});
+        }
+        AddMessages(Level, Specs);
+        Level.SetLoaded();
+    }
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&] {
+            size_t uCount = 0;
+            {
+                CCompositeController Top(m_Parent);
+                Top.PlayAnimation(Levels[0], true);
+                std::vector<const CCompositeController*> Pending{&Top};
+                while (!Pending.empty())
+                {
+                    const CCompositeController* pController = Pending.back();
+                    Pending.pop_back();
+                    ++uCount;
+                    for (const CCompositeController* pChild : pController->GetChildren())
+                        Pending.push_back(pChild);
+                }
+                Run(3);
+            }
+            Run(1);
+            return uCount > 1000 && uCount <= CCompositeController::MaxImportedBelowTop + 1 && TrackCount() == 0 &&
+                   m_Reports.Contains("Import refused");
+        },
+        60);
+    EXPECT_TRUE(Cost.m_bSucceeded);
+}
+
 // Unnamed imports are reached only as the last one imported; a looping child
 // never ends and stays.
 TEST_F(CompositeControllerTest, UnnamedImportIsTheLastOneAndLoopingChildStays)

@@ -209,6 +209,54 @@ TEST_F(RtcTest, ALastSceneReachedWithNextSceneWhileStoppedStillEnds)
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 
+// A scene-end handler that stops the cut-scene leaves it as a Stop made
+// just after the event would: at its first scene, not playing, its
+// animation stopped. Nothing plays on unseen to end it later and let it go.
+TEST_F(RtcTest, AStopFromTheSceneEndHandlerHolds)
+{
+    struct CStopper
+    {
+        CStopper() { m_SceneEnded.Set(this, &CStopper::OnSceneEnded); }
+        void OnSceneEnded(CRtc* _pRtc)
+        {
+            if (m_iStops++ == 0)
+                _pRtc->Stop();
+        }
+        Base::CEventMemberSubscriber<CStopper, void(CRtc*)> m_SceneEnded;
+        int m_iStops = 0;
+    };
+    for (const bool bByScript : {true, false})
+    {
+        SCOPED_TRACE(bByScript ? "moved on by NextScene" : "moved on by the scene's end");
+        CRtc* pRtc = RtcPlayer().CreateRtcFromFile(Base::CFileName("Data/Cut/Intro.ahsrtc"));
+        ASSERT_NE(pRtc, nullptr);
+        CRtcListener Listener;
+        Listener.m_pPlayer = &RtcPlayer();
+        Listener.Listen(pRtc);
+        CStopper Stopper;
+        pRtc->RegisterToEventRtcSceneEnded(&Stopper.m_SceneEnded);
+        pRtc->Play();
+        if (bByScript)
+            EXPECT_TRUE(pRtc->NextScene());
+        else
+            for (int i = 0; i < 3; ++i)
+                Step(0.3f);
+
+        EXPECT_FALSE(pRtc->IsPlaying());
+        EXPECT_EQ(pRtc->GetCurrentScene(), 0u);
+        EXPECT_EQ(pRtc->GetDisplayNode()->m_Data, nullptr);
+        EXPECT_TRUE(pRtc->GetCompositeController()->GetAnimationTrack()->IsStopped());
+        for (int i = 0; i < 6; ++i)
+            Step(0.3f);
+        EXPECT_EQ(Listener.m_Events, (std::vector<std::string>{"scene 1"}));
+        EXPECT_EQ(RtcPlayer().GetRtcList().GetSize(), 1u);
+        pRtc->UnregisterFromEventRtcSceneEnded(&Stopper.m_SceneEnded);
+        RtcPlayer().DestroyRtc(pRtc);
+        Step(0.1f);
+    }
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
 TEST_F(RtcTest, PlayBeforeTheDataStartsTheFirstSceneWhenItArrives)
 {
     Manager().SetDeferredLoading(true);
