@@ -12,7 +12,6 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/Tower.h"
 #include "td/actors/GameServices.h"
-#include "td/app/DebugModule.h"
 
 namespace TD
 {
@@ -58,7 +57,7 @@ float ReloadProgress(const CTower& _Tower)
 } // namespace
 
 CDebugCreepForm::CDebugCreepForm(GUI::CGuiModule* _pModule, const Base::CCRCString& _Name, CCreep* _pCreep)
-    : Game::CGameForm(_pModule, CDebugModule::FormType(), _Name), m_pCreep(_pCreep)
+    : Game::CGameForm(_pModule, Base::CCRCString("DefaultForm"), _Name), m_pCreep(_pCreep)
 {
     if (GUI::CForm* pForm = GetForm())
         pForm->Show();
@@ -111,7 +110,7 @@ bool CDebugCreepForm::Update(float _fDeltaTime)
 }
 
 CDebugTowerForm::CDebugTowerForm(GUI::CGuiModule* _pModule, const Base::CCRCString& _Name, CTower* _pTower)
-    : Game::CGameForm(_pModule, CDebugModule::FormType(), _Name), m_pTower(_pTower)
+    : Game::CGameForm(_pModule, Base::CCRCString("DefaultForm"), _Name), m_pTower(_pTower)
 {
     if (GUI::CForm* pForm = GetForm())
         pForm->Show();

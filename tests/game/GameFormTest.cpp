@@ -110,26 +110,24 @@ TEST_F(GameForm, HidingOneNotShownIsReported)
     pGameForm->Hide();
 }
 
-TEST_F(GameForm, AButtonWhereAFormIsExpectedIsFatal)
+// The form's type comes from the GUI's data: a type that makes no form, or
+// none at all, leaves the game form empty and told, and nothing is added.
+TEST_F(GameForm, ATypeThatMakesNoFormLeavesTheGameFormEmptyAndTold)
 {
-    TestSupport::CFatalThrows Fatal;
-    try
+    const struct
     {
-        CCountingGameForm GameForm(m_pModule, Base::CCRCString("Button"), Base::CCRCString("NoForm"));
-        ADD_FAILURE() << "a button made a game form";
-    }
-    catch (const TestSupport::CFatalThrown& Thrown)
+        const char* m_szType;
+        const char* m_szReport;
+    } Cases[] = {{"Button", "makes no form"}, {"NoSuchType", "have no type"}};
+    for (const auto& Case : Cases)
     {
-        EXPECT_NE(Thrown.m_strReport.find("Bad cast"), std::string::npos) << Thrown.m_strReport;
+        SCOPED_TRACE(Case.m_szType);
+        TestSupport::CAssertionRecorder Reports;
+        CCountingGameForm GameForm(m_pModule, Base::CCRCString(Case.m_szType), Base::CCRCString("NoForm"));
+        EXPECT_EQ(GameForm.GetForm(), nullptr);
+        EXPECT_TRUE(Reports.Contains(Case.m_szReport));
+        EXPECT_EQ(m_pModule->GetFormCount(), 0u);
     }
-    EXPECT_EQ(m_pModule->GetFormCount(), 0u);
-}
-
-TEST_F(GameForm, AnUnknownCreationInstructionIsFatal)
-{
-    TestSupport::CFatalThrows Fatal;
-    EXPECT_THROW(CCountingGameForm(m_pModule, Base::CCRCString("NoSuchType"), Base::CCRCString("X")),
-                 TestSupport::CFatalThrown);
 }
 
 // A module torn down while the game form is shown deletes it with its
