@@ -46,6 +46,19 @@ protected:
         }
         return _Predicate();
     }
+    // The acid zone's modifier and effect at the game's resource paths it
+    // reads them from; the modifier's values are the test's.
+    Engine::CTypedResourceHandle<Game::CModifierData> AcidModifierAtTheGamesPaths()
+    {
+        Game::CGameResourcePathManager* pPaths = m_Harness.Game().GetGameResourcePathManager();
+        while (pPaths->GetData()->GetCount() <= TD::CAcidZone::ModifierPath)
+            pPaths->AddPath("TestPadding", Base::CFileName("Data/Unused.ahsactortemplate"));
+        pPaths->GetData()->SetPath(TD::CAcidZone::ModifierPath,
+                                   Base::CFileName("Data/Modifiers/TestAcid.ahsmodifier"));
+        pPaths->GetData()->SetPath(TD::CAcidZone::EffectPath, Base::CFileName("Data/Effects/TestAcid.ahsvfx"));
+        return Resources().GetNamedResource<Game::CModifierData>(
+            Base::CFileName("Data/Modifiers/TestAcid.ahsmodifier").GetFullFileName());
+    }
     // Counts the frames the creep spends in the state over the time.
     template <class TState>
     int FramesIn(const TD::CCreep* _pCreep, float _fSeconds)
@@ -202,13 +215,7 @@ TEST_F(CreepKindsPathTest, TheTeleporterOpensPortalsFromAPortalTileUnlessItsPort
 
 TEST_F(CreepKindsPathTest, AnAcidZoneMarksTheCreepsOnItsTilesUntilItsTimeIsUp)
 {
-    Game::CGameResourcePathManager* pPaths = m_Harness.Game().GetGameResourcePathManager();
-    while (pPaths->GetData()->GetCount() <= TD::CAcidZone::ModifierPath)
-        pPaths->AddPath("TestPadding", Base::CFileName("Data/Unused.ahsactortemplate"));
-    pPaths->GetData()->SetPath(TD::CAcidZone::ModifierPath, Base::CFileName("Data/Modifiers/TestAcid.ahsmodifier"));
-    pPaths->GetData()->SetPath(TD::CAcidZone::EffectPath, Base::CFileName("Data/Effects/TestAcid.ahsvfx"));
-    auto Data = Resources().GetNamedResource<Game::CModifierData>(
-        Base::CFileName("Data/Modifiers/TestAcid.ahsmodifier").GetFullFileName());
+    auto Data = AcidModifierAtTheGamesPaths();
     Data->SetModifierType("LifeDot");
     Data->SetDuration(0.5f);
     Data->SetModifier(0.0f);
@@ -237,13 +244,7 @@ TEST_F(CreepKindsPathTest, AnAcidZoneMarksTheCreepsOnItsTilesUntilItsTimeIsUp)
 // otherwise show acid on the field for good.
 TEST_F(CreepKindsPathTest, AnAcidZoneThatEndsTakesItsEffectWithIt)
 {
-    Game::CGameResourcePathManager* pPaths = m_Harness.Game().GetGameResourcePathManager();
-    while (pPaths->GetData()->GetCount() <= TD::CAcidZone::ModifierPath)
-        pPaths->AddPath("TestPadding", Base::CFileName("Data/Unused.ahsactortemplate"));
-    pPaths->GetData()->SetPath(TD::CAcidZone::ModifierPath, Base::CFileName("Data/Modifiers/TestAcid.ahsmodifier"));
-    pPaths->GetData()->SetPath(TD::CAcidZone::EffectPath, Base::CFileName("Data/Effects/TestAcid.ahsvfx"));
-    auto Data = Resources().GetNamedResource<Game::CModifierData>(
-        Base::CFileName("Data/Modifiers/TestAcid.ahsmodifier").GetFullFileName());
+    auto Data = AcidModifierAtTheGamesPaths();
     Data->SetModifierType("LifeDot");
     Data->SetLoaded();
     auto Controller = Resources().GetNamedResource<Engine::CCompositeControllerData>(
