@@ -81,6 +81,17 @@ void CCow::Release()
         pMap->UnregisterStillDrawn(this);
 }
 
+void CCow::OnDespawn()
+{
+    // Out of play from here on, though deleted only later: a carrier still
+    // holding it would drop or release a cow that can change state no more,
+    // and its pasture would stay taken.
+    LeaveCarrier();
+    if (m_pPasture != nullptr && m_pPasture->m_pOccupant == this)
+        m_pPasture->m_pOccupant = nullptr;
+    m_pPasture = nullptr;
+}
+
 void CCow::LeaveCarrier()
 {
     // The carrier forgets the cow too: whichever of the two is deleted first,
@@ -111,7 +122,9 @@ void CCow::TakeFrom(CCreep* _pCreep)
     if (_pCreep != nullptr)
         _pCreep->HoldObjective(this);
     ChangeState<CCowGrabbedState>(CCowStateParams(this));
-    if (_pCreep != nullptr)
+    // A handler of the grab may have sent the cow away: the creep then
+    // carries nothing worth more threat.
+    if (_pCreep != nullptr && m_pCarrier == _pCreep)
         _pCreep->SetThreat(_pCreep->GetThreat() + 1.0f);
     if (m_pPasture != nullptr)
     {

@@ -125,6 +125,7 @@ public:
     }
 
 protected:
+    void OnDespawn() override;
     void OnMapSet() override;
     void OnMoved(const CFloat2& _Old, const CFloat2& _New) override;
     void UpdateAlterations() override { m_fSpeed = m_fBaseSpeed; }

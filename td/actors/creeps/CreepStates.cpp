@@ -17,6 +17,10 @@ bool LookAround(CCreep* _pCreep)
     if (ICreepObjective* pObjective = _pCreep->FindObjective())
     {
         _pCreep->SetObjective(pObjective);
+        // The grab's handlers may have sent the objective or the creep away:
+        // it looks again next time, or is gone.
+        if (_pCreep->GetCarriedObjective() != pObjective || !_pCreep->IsActive())
+            return true;
         if (!_pCreep->IsOnWaypoints())
             _pCreep->SwitchToWaypoints();
         _pCreep->ChangeState<CCreepCarryCowState>(CCreepStateParams(_pCreep));

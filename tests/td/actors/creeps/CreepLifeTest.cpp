@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "base/EventSubscriber.h"
+#include "base/StateWatch.h"
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/cows/CowStates.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/objects/Shield.h"
 #include "tests/td/actors/creeps/CreepFixture.h"
@@ -209,6 +211,47 @@ TEST_F(CreepLifeTest, GrabbingASecondCowDropsTheFirst)
     EXPECT_FLOAT_EQ(pCreep->GetThreat(), fThreat + 1.0f);
     m_pMap->DestroyChildActor(pCreep);
     EXPECT_FALSE(pSecond->IsCarried());
+}
+
+// Handlers of the grab may send either side away inside it: what one side
+// still holds of the other must not outlive that side's leaving play.
+struct SSendAwayAtGrab
+{
+    static inline bool s_bCreepToo = false;
+    static void Watch(Base::CStateMachine& _Machine, Base::CState& _State, bool _bEntered)
+    {
+        if (_bEntered && dynamic_cast<TD::CCowGrabbedState*>(&_State) != nullptr)
+            static_cast<TD::CCow&>(_Machine).Despawn();
+        else if (s_bCreepToo && !_bEntered && dynamic_cast<TD::CCreepGoToCowState*>(&_State) != nullptr)
+            static_cast<TD::CCreep&>(_Machine).Despawn();
+    }
+};
+
+TEST_F(CreepLifeTest, ACowSentAwayAsItIsGrabbedIsHeldByNobody)
+{
+    for (bool bCreepToo : {false, true})
+    {
+        SCOPED_TRACE(bCreepToo ? "its carrier sent away as it turns to carry" : "the cow alone");
+        MakeField();
+        m_Reports.Clear();
+        TD::CCow* pCow = SpawnCow(0, 5);
+        TD::CCreep* pCreep = SpawnCreep();
+        const Base::CHandle<Base::CActor> Cow(static_cast<Base::CActor*>(pCow));
+        const Base::CHandle<Base::CActor> Creep(static_cast<Base::CActor*>(pCreep));
+        SSendAwayAtGrab::s_bCreepToo = bCreepToo;
+        Base::SetTransitionWatch(&SSendAwayAtGrab::Watch);
+        const bool bGone = RunUntil([&] { return !Cow.IsAlive(); }, 600);
+        Base::SetTransitionWatch(nullptr);
+        ASSERT_TRUE(bGone);
+        EXPECT_FALSE(m_Reports.Contains("IsActive()"));
+        if (!bCreepToo)
+        {
+            ASSERT_TRUE(Creep.IsAlive());
+            EXPECT_EQ(pCreep->GetCarriedObjective(), nullptr);
+            EXPECT_FALSE(IsIn<TD::CCreepCarryCowState>(*pCreep));
+        }
+        m_pMap.reset();
+    }
 }
 
 TEST_F(CreepLifeTest, AShieldTakesTheHitsAndAZapBreaksItWithoutAFlash)
