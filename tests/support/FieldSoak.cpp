@@ -40,6 +40,7 @@
 #include "gui/forms/Form.h"
 #include "scripting/AngelScript.h"
 #include "scripting/AngelScriptCompiler.h"
+#include "td/app/FieldScriptFailure.h"
 #include "td/actors/CreepObjective.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
@@ -3043,8 +3044,11 @@ bool CFieldSoak::CRun::FollowTheHandlers()
         [&]
         {
             TD::CLevel* pLevel = Game().GetCurrentLevel();
+            // A field whose own script failed is left for the level list,
+            // which names the script: a finding of its own, below.
             if (pLevel == nullptr)
-                return m_Menus.Screen("MainMenu") != nullptr;
+                return m_Menus.Screen("MainMenu") != nullptr ||
+                       (!TD::GetFieldScriptFailureFile().empty() && m_Menus.Screen("Levels") != nullptr);
             return pLevel != Level() && pLevel->IsSetUp() && m_Menus.Form("Hud", "Hud") != nullptr;
         },
         30 * 60);
@@ -3063,6 +3067,10 @@ bool CFieldSoak::CRun::FollowTheHandlers()
     }
     if (pLevel == nullptr)
     {
+        if (!TD::GetFieldScriptFailureFile().empty())
+            Find("the shipped scripts hold", std::string("the field's own script failed at ") +
+                                                 TD::GetFieldScriptFailureFile().c_str() + " line " +
+                                                 std::to_string(TD::GetFieldScriptFailureLine()));
         if (uLevels != 0)
             Find("the level asked last is the one in play",
                  "back in the menu, " + std::to_string(uLevels) + " levels are still in the actors' tree");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/EventSubscriber.h"
 #include "base/Exception.h"
 #include "base/Handle.h"
 #include "base/maths/RandomGenerator.h"
@@ -38,6 +39,7 @@
 #include "td/actors/objects/Barney.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/NinjaLog.h"
+#include "td/app/FieldScriptFailure.h"
 #include "td/app/LevelProgression.h"
 #include "td/data/level/LevelData.h"
 #include "td/field/Map.h"
@@ -767,6 +769,55 @@ TEST(FirstLevelHints, ATowerTakenApartIsShownAndItsAlienNamed)
     // At once: the tower is gone in seconds. The hint it replaced comes back.
     EXPECT_EQ(HintText(Game, "Line"), strHint);
     EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return HintText(Game, "Line") == strBefore; }, 20 * 60));
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
+
+// A handler that came before the field's own may send the tower away as its
+// disassembly starts: the field's script is handed no tower then, and plays
+// on (it failed, and the field was left, when it read the tower regardless).
+TEST(FirstLevelHints, ATowerSentAwayByAnEarlierHandlerLeavesTheFieldInPlay)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    TD::CTD& Game = Run.m_Harness.Game();
+    struct CSendAway : Base::CEventSubscriber<void(TD::CTower*)>
+    {
+        void Call(TD::CTower* _pTower) override { _pTower->Despawn(); }
+    } SendAway;
+    // Heard before the field's script subscribes: at the map's first frame.
+    if (GUI::CGuiModule* pMenu = Game.GetGuiManager()->GetModule(Base::CString("Menu")))
+        pMenu->Hide();
+    Game.SetCurrentLevel(Game.GetStoryLine()->GetLevelInfo(0));
+    TD::CMap* pMap = nullptr;
+    ASSERT_TRUE(Run.m_Harness.StepUntil(
+        [&] {
+            TD::CLevel* pLevel = Game.GetCurrentLevel();
+            pMap = pLevel != nullptr ? pLevel->GetMap() : nullptr;
+            return pMap != nullptr;
+        },
+        600));
+    pMap->RegisterToEventTowerDisassemblyStarted(&SendAway);
+    const Base::CHandle<TD::CLevel> Level(Game.GetCurrentLevel());
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return Level->IsSetUp(); }, 600));
+    ASSERT_TRUE(TestSupport::CMenuDriver(Run.m_Harness).SkipOpening());
+    ASSERT_TRUE(BuildTheFirstTower(Run, *pMap));
+    std::vector<TD::CCreep*> Creeps;
+    ASSERT_TRUE(Run.m_Harness.StepUntil(
+        [&] {
+            Creeps = pMap->All<TD::CCreep>().ToVector();
+            return !Creeps.empty();
+        },
+        20 * 60));
+    std::vector<TD::CTower*> Towers = pMap->All<TD::CTower>().ToVector();
+    ASSERT_EQ(Towers.size(), 1u);
+    Towers.front()->StartDisassembly(Creeps.front());
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(Run.m_Harness.Step());
+    EXPECT_TRUE(Level.IsAlive());
+    EXPECT_EQ(Game.GetCurrentLevel(), Level.Get());
+    EXPECT_EQ(std::string(TD::GetFieldScriptFailureFile().c_str()), "");
+    if (Level.IsAlive())
+        pMap->UnregisterFromEventTowerDisassemblyStarted(&SendAway);
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 
