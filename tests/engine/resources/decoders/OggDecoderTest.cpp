@@ -168,6 +168,32 @@ Bytes RewritePages(Bytes _File, const std::function<void(size_t, uint8_t*)>& _Ch
 // Files vorbisfile cannot open, and odd formats it opens that no sound card
 // plays (refused rather than handed to a track that would build its buffers
 // from them): no description, one report.
+// Links of one format one after the other play as one sound, to the end of
+// the last, from memory and through a stream alike.
+TEST(OggDecoderTest, AChainedStreamOfOneFormatPlaysEveryLinkToTheEnd)
+{
+    Bytes Encoded = TestOgg::EncodeSine(1, 22050, 11025, 0.5f);
+    const Bytes Second = TestOgg::EncodeSine(1, 22050, 5000, 0.5f, 0x5eee);
+    Encoded.insert(Encoded.end(), Second.begin(), Second.end());
+    Base::CBuffer File(Encoded.data(), Encoded.size());
+    Base::CMemoryStream Stream(File);
+    for (bool bStream : {false, true})
+    {
+        SCOPED_TRACE(bStream ? "stream" : "memory");
+        TestSupport::CAssertionRecorder Recorder;
+        Base::CStreamReader HeaderReader = bStream ? Base::CStreamReader(&Stream) : Base::CStreamReader(&File);
+        std::unique_ptr<Engine::CSoundInfo> pInfo;
+        ASSERT_TRUE(Decoder().ReadHeader(HeaderReader, pInfo));
+        Base::CStreamReader Reader = bStream ? Base::CStreamReader(&Stream) : Base::CStreamReader(&File);
+        const Base::CBuffer Pcm = DecodeAll(Reader, *pInfo, 3000);
+        EXPECT_EQ(Pcm.GetSize(), (11025u + 5000u) * 2);
+        EXPECT_EQ(Recorder.GetCount(), 0u);
+        // Looped: the whole chain again.
+        Reader.SetPosition(0);
+        EXPECT_EQ(DecodeAll(Reader, *pInfo), Pcm);
+    }
+}
+
 TEST(OggDecoderTest, BadHeadersAreRefusedWithoutADescription)
 {
     const Bytes Good = TestOgg::EncodeSine(1, 22050, 4000, 0.5f);

@@ -9,7 +9,6 @@ namespace TestOgg
 {
 namespace
 {
-constexpr int FixedSerial = 0x5EED;
 
 void AppendPage(std::vector<uint8_t>& _Out, const ogg_page& _Page)
 {
@@ -18,7 +17,7 @@ void AppendPage(std::vector<uint8_t>& _Out, const ogg_page& _Page)
 }
 } // namespace
 
-std::vector<uint8_t> EncodeSine(int _Channels, long _Rate, long _Frames, float _fAmplitude)
+std::vector<uint8_t> EncodeSine(int _Channels, long _Rate, long _Frames, float _fAmplitude, int _iSerial)
 {
     std::vector<uint8_t> Out;
     vorbis_info Info;
@@ -35,7 +34,7 @@ std::vector<uint8_t> EncodeSine(int _Channels, long _Rate, long _Frames, float _
     vorbis_block Block;
     vorbis_block_init(&Dsp, &Block);
     ogg_stream_state Stream;
-    ogg_stream_init(&Stream, FixedSerial);
+    ogg_stream_init(&Stream, _iSerial);
 
     ogg_packet Header, HeaderComment, HeaderCode;
     vorbis_analysis_headerout(&Dsp, &Comment, &Header, &HeaderComment, &HeaderCode);

@@ -9,6 +9,7 @@ namespace TestOgg
 {
 // A sine of the given amplitude (0..1) on every channel, frequency rising
 // with the channel index. Pages hold about 1 KiB, so that a short file has
-// enough of them to lose or damage one.
-std::vector<uint8_t> EncodeSine(int _Channels, long _Rate, long _Frames, float _fAmplitude);
+// enough of them to lose or damage one. Links of a chained stream need
+// serials of their own.
+std::vector<uint8_t> EncodeSine(int _Channels, long _Rate, long _Frames, float _fAmplitude, int _iSerial = 0x5eed);
 } // namespace TestOgg
