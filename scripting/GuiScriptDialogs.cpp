@@ -81,15 +81,13 @@ void ShowMessageBox(const Base::CString& _strType, const Base::CString& _strTitl
     Base::CString strRefusal;
     GUI::CMessageBox* pBox = GUI::CMessageBox::ShowMessageBox(
         _strType, _strTitle, _strText, _strOk, _strYes, _strNo, _strCancel, pRelay, &strRefusal);
-    if (strRefusal.empty())
-    {
-        WaitForAnswer(pBox, pRelay);
-        return;
-    }
-    // Refused: the box went unseen, and with it the subscription.
-    if (pRelay != nullptr)
+    // No box (refused, or a type whose build made none), no answer: the
+    // subscription goes with it.
+    if (pBox == nullptr && pRelay != nullptr)
         pRelay->Drop();
-    RaiseScriptException(strRefusal.c_str());
+    WaitForAnswer(pBox, pRelay);
+    if (!strRefusal.empty())
+        RaiseScriptException(strRefusal.c_str());
 }
 
 void ShowPopup(const Base::CString& _strType, const Base::CString& _strFormName,

@@ -49,6 +49,18 @@ CInputBox* CInputBox::ShowInputBox(const Base::CString& _strType, const Base::CS
                        _pRefusal);
         return nullptr;
     }
+    // The entry and the buttons show words: a type that gave one of them
+    // no Text child cannot.
+    if (pThis->m_pInputText->GetTextComponent() == nullptr ||
+        pThis->m_pOkButton->GetTextComponent() == nullptr ||
+        (!_strCancel.empty() && pThis->m_pCancelButton != nullptr &&
+         pThis->m_pCancelButton->GetTextComponent() == nullptr))
+    {
+        Dialog::Refuse(pThis, "GetTextComponent() != nullptr",
+                       "The input box's entry or one of its buttons has no 'Text' child to show its words",
+                       _pRefusal);
+        return nullptr;
+    }
     pThis->m_pOkButton->SetText(_strOk);
     // Through the text interface: the caret keeps its place.
     static_cast<IHasText*>(pThis->m_pInputText)->SetText(_strInput);
@@ -98,8 +110,8 @@ void CInputBox::OnHide()
 {
     CForm::OnHide();
     // The whole text, also the part scrolled out of the entry.
-    const Base::CString strText =
-        m_pInputText != nullptr ? static_cast<const IHasText*>(m_pInputText)->GetText() : Base::CString();
+    // The entry may have lost the Text child that showed it since.
+    const Base::CString strText = m_pInputText != nullptr ? m_pInputText->GetTypedText() : Base::CString();
     ResultEvent.Call(m_Result, strText);
     ResultEvent.RemoveAllSubscribers();
     Dialog::HandBack(this);

@@ -25,6 +25,13 @@ bool SetButton(CMessageBox* _pBox, CButton* _pButton, const Base::CString& _strT
         Dialog::Refuse(_pBox, _szExpression, _szMessage, _pRefusal);
         return false;
     }
+    // A type that gave the button no Text child cannot show its words.
+    if (_pButton->GetTextComponent() == nullptr)
+    {
+        Dialog::Refuse(_pBox, "_pButton->GetTextComponent() != nullptr",
+                       "A button of the message box has no 'Text' child to show its words", _pRefusal);
+        return false;
+    }
     _pButton->SetText(_strText);
     _pButton->Show();
     return true;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/Assert.h"
 #include "base/Handle.h"
 
 namespace GUI
@@ -37,11 +38,34 @@ bool Deferred(CRadioButton* _pButton, bool _bSelect)
     return true;
 }
 
-// Each waiting choice in the order asked, on the buttons still alive.
+// Choices one selection may lead to, one asked by a handler of the one
+// before: handlers that take their button back from each other would
+// otherwise choose for ever.
+constexpr unsigned kMostChoicesInAChain = 1000;
+bool s_bApplying = false;
+
+// Each waiting choice in the order asked, on the buttons still alive. The
+// choices these ask for join the same list rather than nesting a new walk.
 void ApplyPendingChoices()
 {
+    if (s_bApplying)
+        return;
+    struct SApplying
+    {
+        SApplying() { s_bApplying = true; }
+        ~SApplying() { s_bApplying = false; }
+    } Applying;
+    unsigned uApplied = 0;
     while (s_iSelecting == 0 && !PendingChoices().empty())
     {
+        if (++uApplied > kMostChoicesInAChain)
+        {
+            Base::AssertMsg(false, "uApplied <= kMostChoicesInAChain",
+                            "Radio button handlers keep choosing each other: their further choices are dropped",
+                            __FILE__, __LINE__);
+            PendingChoices().clear();
+            return;
+        }
         const SPendingChoice Choice = PendingChoices().front();
         PendingChoices().erase(PendingChoices().begin());
         auto* pButton = Base::DynamicCast<CRadioButton>(Choice.m_Button.Get());

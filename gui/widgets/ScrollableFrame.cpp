@@ -73,6 +73,10 @@ bool CScrollableFrame::OnMouseWheel(const Engine::CMouse& _Mouse, float _fDelta)
 {
     if (IsPositionOver(_Mouse.GetPosition()))
     {
+        // Content added or removed since the last update decides which bar
+        // is shown and how far it goes.
+        if (m_bContentChanged)
+            UpdateScrollBars();
         if (m_pVScroll != nullptr && m_pVScroll->IsVisible())
         {
             m_pVScroll->SetScrollValue(m_pVScroll->GetScrollValue() - _fDelta * kWheelDistance);
@@ -125,7 +129,7 @@ void CScrollableFrame::OnChildAdded(CWindow* _pChild)
         ppBar = &m_pVScroll;
     if (ppBar == nullptr)
     {
-        UpdateScrollBars();
+        m_bContentChanged = true;
         return;
     }
     // A child of another class under a bar's name is reported and taken as
@@ -133,7 +137,7 @@ void CScrollableFrame::OnChildAdded(CWindow* _pChild)
     CScrollBar* pBar = AsPart<CScrollBar>(_pChild);
     if (pBar == nullptr)
     {
-        UpdateScrollBars();
+        m_bContentChanged = true;
         return;
     }
     // A second bar of the same name takes the place of the first.
@@ -153,7 +157,7 @@ void CScrollableFrame::OnChildRemoved(CWindow* _pChild)
         pBar = nullptr;
     }
     else
-        UpdateScrollBars();
+        m_bContentChanged = true;
     CFrame::OnChildRemoved(_pChild);
 }
 
@@ -162,6 +166,7 @@ void CScrollableFrame::UpdateScrollBars()
     // Extents are taken from the frame's own corner, wherever the frame is
     // placed on the screen: a frame away from the origin must not scroll
     // into nothing, nor show a bar for content that fits.
+    m_bContentChanged = false;
     const Maths::C2DVector<float> vOrigin = GetScreenPosition();
     Maths::C2DVector<float> vLow(m_pHScroll != nullptr ? -m_pHScroll->GetScrollValue() : 0.0f,
                                  m_pVScroll != nullptr ? -m_pVScroll->GetScrollValue() : 0.0f);

@@ -37,7 +37,8 @@ protected:
 
 private:
     // The bars' ranges from the content's extent; a bar hides when the
-    // content fits and it is not scrolled.
+    // content fits and it is not scrolled. Runs at every update, and before
+    // the wheel acts on content changed since.
     void UpdateScrollBars();
     bool IsScrollBar(const CWindow* _pChild) const
     {
@@ -49,5 +50,9 @@ private:
     CScrollBar* m_pHScroll = nullptr;
     float m_fLastVScroll = 0.0f;
     float m_fLastHScroll = 0.0f;
+    // Children added or removed since the bars last measured the content:
+    // measuring at each change would cost a frame built or emptied child by
+    // child the square of its children; the next update measures once.
+    bool m_bContentChanged = false;
 };
 } // namespace GUI

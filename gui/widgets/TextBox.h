@@ -36,6 +36,8 @@ public:
     // The whole text, not only what the box shows: an input box reports
     // what was typed even when it no longer fits.
     const Base::CString& GetText() const override;
+    // The same, also for a box that has lost the Text child showing it.
+    const Base::CString& GetTypedText() const { return m_strText; }
 
     // At most _iMaxLength - 1 characters are accepted.
     void SetMaxLength(int32_t _iMaxLength) { m_iMaxLength = _iMaxLength; }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -1451,11 +1452,25 @@ void DropInput()
     h.SetCallback(w, InputBoxEvent(w.OnInput));
     DestroyComponent(ShowInputBox("DefaultInputBox", "", "", "", "Ok", h));
 }
+void BoxTooLarge()
+{
+    CWatcher w;
+    CMessageBoxEventHandler h;
+    h.SetCallback(w, MessageBoxEvent(w.OnBox));
+    ShowMessageBox("DefaultMessageBox", "", "", "Fine", h);
+}
 )");
     ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
-    for (const char* szEntry : {"DropBox", "DropInput"})
+    // The last: a registered type whose build is refused shows no box.
+    for (const char* szEntry : {"DropBox", "DropInput", "BoxTooLarge"})
     {
         SCOPED_TRACE(szEntry);
+        std::optional<TestSupport::CAssertionRecorder> Reports;
+        if (std::string(szEntry) == "BoxTooLarge")
+        {
+            Reports.emplace();
+            m_Harness.Gui().GetComponentFactory()->SetMaxWindowsPerBuild(1);
+        }
         ASSERT_TRUE(Call(pProgram, szEntry));
         m_Harness.Update();
         m_Harness.Update();

@@ -94,6 +94,23 @@ const char* const kBrokenTypes = R"(ROOT
 	Type PopupWithoutChildren PopupForm
 	{
 	}
+	Type BoxWithBareOk MessageBox
+	{
+		Child Button Ok
+	}
+	Type InputWithBareInput InputBox
+	{
+		Child TextBox Input
+		Child DefaultButton Ok
+	}
+	Type InputWithBareOk InputBox
+	{
+		Child TextBox Input
+		{
+			Child Text Text
+		}
+		Child Button Ok
+	}
 }
 )";
 
@@ -384,6 +401,39 @@ TEST_F(DialogTest, InputBoxTypesWithoutTheNeededChildStopTheRun)
     // shows nothing.
     EXPECT_NE(GUI::CInputBox::ShowInputBox("InputWithoutCancel", "", "", "", "Ok", "", nullptr), nullptr);
     EXPECT_EQ(GUI::CInputBox::ShowInputBox("NoSuchBox", "", "", "", "Ok", "", nullptr), nullptr);
+}
+
+// A button or an entry built without its words cannot show what the caller
+// gives it: a caller that takes refusals (a script) is told, and no box
+// comes up. An entry that loses its words while up answers with what was
+// typed.
+TEST_F(DialogTest, ABoxWhosePartsHaveNoWordsIsRefusedToACallerThatTakesIt)
+{
+    LoadBrokenTypes();
+    TestSupport::CAssertionRecorder Reports;
+    TestSupport::CFatalThrows Fatal;
+    for (const char* szType : {"BoxWithBareOk", "InputWithBareInput", "InputWithBareOk"})
+    {
+        SCOPED_TRACE(szType);
+        Base::CString strRefusal;
+        CMessageRecorder Answers;
+        if (std::string(szType).starts_with("Box"))
+            EXPECT_NO_THROW(GUI::CMessageBox::ShowMessageBox(szType, "", "", "Fine", "", "", "", &Answers,
+                                                             &strRefusal));
+        else
+            EXPECT_NO_THROW(GUI::CInputBox::ShowInputBox(szType, "", "", "typed", "Fine", "", nullptr,
+                                                         &strRefusal));
+        EXPECT_FALSE(strRefusal.empty());
+        EXPECT_EQ(DialogCount(), 0u);
+    }
+
+    CInputRecorder Answers;
+    GUI::CInputBox* pBox = GUI::CInputBox::ShowInputBox("DefaultInputBox", "", "", "typed", "Ok", "", &Answers);
+    ASSERT_NE(pBox, nullptr);
+    GUI::CComponentFactory::DestroyComponent(pBox->GetInput()->GetTextComponent());
+    EXPECT_NO_THROW(pBox->Hide());
+    ASSERT_EQ(Answers.m_Calls.size(), 1u);
+    EXPECT_EQ(std::get<1>(Answers.m_Calls[0]), "typed");
 }
 
 // The form's state after each update: shown or not, and its text.

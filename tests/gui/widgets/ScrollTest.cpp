@@ -46,6 +46,27 @@ private:
     Base::CEventMemberSubscriber<CScrollRecorder, void(GUI::CScrollBar*)> m_Subscriber;
 };
 
+// A scroll area that counts the changes of its range: one for every time
+// the frame measured content that reaches further or less far.
+class CCountingScrollArea : public GUI::CSlider
+{
+public:
+    explicit CCountingScrollArea(unsigned& _uChanges)
+        : GUI::CSlider(Base::CCRCString("ScrollArea")), m_uChanges(_uChanges)
+    {
+    }
+
+protected:
+    void OnMaxValueChanged() override
+    {
+        ++m_uChanges;
+        GUI::CSlider::OnMaxValueChanged();
+    }
+
+private:
+    unsigned& m_uChanges;
+};
+
 // A shown form in an input-taking module, for windows driven through the
 // harness.
 class ScrollTest : public ::testing::Test
@@ -309,6 +330,32 @@ TEST_F(ScrollTest, OverflowGivesTheRangeAndBarsHideWhenTheContentFits)
         EXPECT_FLOAT_EQ(pV->GetMaxScroll(), Case.m_fVMax);
         GUI::CComponentFactory::DestroyComponent(pFrame);
     }
+}
+
+TEST_F(ScrollTest, ManyChildrenAddedOrRemovedAreMeasuredOnceAnUpdate)
+{
+    // Each child reaches a pixel further down than the one before, so every
+    // measure of the content changes the bar's range: measuring per child
+    // would make a frame of n children cost n * n.
+    constexpr int Children = 300;
+    auto* pFrame = Add<GUI::CScrollableFrame>(m_pForm, "frame", 0, 0, 100, 100);
+    auto* pBar = Add<GUI::CScrollBar>(pFrame, "VScroll", 80, 0, 20, 100);
+    unsigned uChanges = 0;
+    pBar->AddChildOnEnd(new CCountingScrollArea(uChanges));
+    uChanges = 0;
+    for (int i = 0; i < Children; ++i)
+        Add<GUI::CWindow>(pFrame, "item", 0, 100.0f + float(i), 10, 1);
+    EXPECT_LE(uChanges, 1u);
+    m_Harness.Update();
+    EXPECT_TRUE(pBar->IsVisible());
+    EXPECT_FLOAT_EQ(pBar->GetMaxScroll(), float(Children));
+
+    uChanges = 0;
+    while (pFrame->GetLastChild() != pBar)
+        GUI::CComponentFactory::DestroyComponent(pFrame->GetLastChild());
+    EXPECT_LE(uChanges, 1u);
+    m_Harness.Update();
+    EXPECT_FALSE(pBar->IsVisible());
 }
 
 TEST_F(ScrollTest, ContentMovesWithTheValueAndTheWheel)

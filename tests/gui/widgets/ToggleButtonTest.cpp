@@ -11,6 +11,7 @@
 #include "gui/core/GuiModule.h"
 #include "gui/widgets/RadioButton.h"
 #include "tests/support/GuiHarness.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {
@@ -177,6 +178,28 @@ TEST_F(ToggleButtonTest, AGroupHandlersSelectionActsAfterTheSelectionUnderWay)
         for (GUI::CRadioButton* pButton : {pA, pB, pC})
             EXPECT_EQ(pButton->IsSelected(), pButton == Case.m_pSelected) << char(pButton->GetTag());
     }
+}
+
+// Two buttons whose handlers each take their button back when it loses the
+// choice would choose each other for ever: the chain is cut and told, and
+// one button stays selected.
+TEST_F(ToggleButtonTest, HandlersThatChooseEachOtherForEverAreCutOff)
+{
+    GUI::CRadioButton* pA = Add<GUI::CRadioButton>(m_pForm, "a", 0, 0);
+    GUI::CRadioButton* pB = Add<GUI::CRadioButton>(m_pForm, "b", 0, 30);
+    struct CTakeBack : GUI::CRadioButton::RadioButtonEvent::Subscriber
+    {
+        void Call(GUI::CRadioButton* _pButton) override { _pButton->Select(); }
+    } TakeBack;
+    pA->Select();
+    pA->RegisterToEventUnselected(&TakeBack);
+    pB->RegisterToEventUnselected(&TakeBack);
+    TestSupport::CAssertionRecorder Reports;
+    pB->Select();
+    EXPECT_GE(Reports.GetCount(), 1u);
+    EXPECT_NE(pA->IsSelected(), pB->IsSelected());
+    pA->UnregisterFromEventUnselected(&TakeBack);
+    pB->UnregisterFromEventUnselected(&TakeBack);
 }
 
 class CCheckCounter : public GUI::CCheckBox::CheckBoxEvent::Subscriber
