@@ -42,10 +42,9 @@ void C2DBin::DeleteTree(std::unique_ptr<SNode> _pRoot)
         std::unique_ptr<SNode> pNode = std::move(Pending.back());
         Pending.pop_back();
         if (pNode && pNode->m_pLeft)
-        {
             Pending.push_back(std::move(pNode->m_pLeft));
+        if (pNode && pNode->m_pRight)
             Pending.push_back(std::move(pNode->m_pRight));
-        }
     }
 }
 
@@ -58,25 +57,87 @@ void C2DBin::ResetTree()
     RefreshFreeSizes(m_pRoot.get());
 }
 
-void C2DBin::RefreshFreeSizes(SNode* _pNode)
+bool C2DBin::SRooms::CanHold(uint64_t _uWidth, uint64_t _uHeight) const
+{
+    for (uint32_t i = 0; i < m_uCount; ++i)
+    {
+        if (m_Rooms[i].m_uWidth >= _uWidth && m_Rooms[i].m_uHeight >= _uHeight)
+            return true;
+    }
+    return false;
+}
+
+bool C2DBin::SRooms::operator==(const SRooms& _Other) const
+{
+    return m_uCount == _Other.m_uCount && std::equal(m_Rooms, m_Rooms + m_uCount, _Other.m_Rooms);
+}
+
+void C2DBin::MergeRooms(const SRooms& _Left, const SRooms& _Right, SRooms& _Merged)
+{
+    SRoom All[2 * SRooms::CAPACITY];
+    SRoom* pEnd = std::copy(_Left.m_Rooms, _Left.m_Rooms + _Left.m_uCount, All);
+    pEnd = std::copy(_Right.m_Rooms, _Right.m_Rooms + _Right.m_uCount, pEnd);
+    std::sort(All, pEnd, [](const SRoom& _A, const SRoom& _B) {
+        return _A.m_uWidth != _B.m_uWidth ? _A.m_uWidth > _B.m_uWidth : _A.m_uHeight > _B.m_uHeight;
+    });
+    // Widest first, each kept only when taller than every wider one.
+    uint32_t uCount = 0;
+    for (const SRoom* pRoom = All; pRoom != pEnd; ++pRoom)
+    {
+        if (uCount == 0 || pRoom->m_uHeight > All[uCount - 1].m_uHeight)
+            All[uCount++] = *pRoom;
+    }
+    // Too many: merge the neighbours whose merged room claims the least
+    // space that neither has.
+    while (uCount > SRooms::CAPACITY)
+    {
+        uint32_t uBest = 0;
+        uint64_t uBestWaste = UINT64_MAX;
+        for (uint32_t i = 0; i + 1 < uCount; ++i)
+        {
+            const uint64_t uWaste = uint64_t(All[i].m_uWidth - All[i + 1].m_uWidth) *
+                                    (All[i + 1].m_uHeight - All[i].m_uHeight);
+            if (uWaste < uBestWaste)
+            {
+                uBestWaste = uWaste;
+                uBest = i;
+            }
+        }
+        All[uBest].m_uHeight = All[uBest + 1].m_uHeight;
+        std::copy(All + uBest + 2, All + uCount, All + uBest + 1);
+        --uCount;
+    }
+    std::copy(All, All + uCount, _Merged.m_Rooms);
+    _Merged.m_uCount = uCount;
+}
+
+void C2DBin::RefreshFreeSizes(SNode* _pNode) const
 {
     for (SNode* pNode = _pNode; pNode != nullptr; pNode = pNode->m_pParent)
     {
+        SRooms Rooms;
         if (pNode->m_pLeft)
         {
-            pNode->m_uFreeWidth = std::max(pNode->m_pLeft->m_uFreeWidth, pNode->m_pRight->m_uFreeWidth);
-            pNode->m_uFreeHeight = std::max(pNode->m_pLeft->m_uFreeHeight, pNode->m_pRight->m_uFreeHeight);
+            MergeRooms(pNode->m_pLeft->m_Free, pNode->m_pRight->m_Free, Rooms);
         }
         else if (pNode->m_ID == FREE_ID)
         {
-            pNode->m_uFreeWidth = pNode->m_Rect.GetWidth();
-            pNode->m_uFreeHeight = pNode->m_Rect.GetHeight();
+            const SPadding Padding = GetPadding(pNode->m_uEdges);
+            const uint64_t uWidth = pNode->m_Rect.GetWidth();
+            const uint64_t uHeight = pNode->m_Rect.GetHeight();
+            const uint64_t uPadWidth = uint64_t(Padding.m_uLeft) + Padding.m_uRight;
+            const uint64_t uPadHeight = uint64_t(Padding.m_uTop) + Padding.m_uBottom;
+            if (uPadWidth <= uWidth && uPadHeight <= uHeight)
+            {
+                Rooms.m_Rooms[0] = {static_cast<uint32_t>(uWidth - uPadWidth),
+                                    static_cast<uint32_t>(uHeight - uPadHeight)};
+                Rooms.m_uCount = 1;
+            }
         }
-        else
-        {
-            pNode->m_uFreeWidth = 0;
-            pNode->m_uFreeHeight = 0;
-        }
+        // Every node above was kept in step with this one's old rooms.
+        if (Rooms == pNode->m_Free)
+            return;
+        pNode->m_Free = Rooms;
     }
 }
 
@@ -120,30 +181,20 @@ C2DBin::SNode* C2DBin::FindNode(int32_t _id, const C2DBinSize& _Size)
         return uint64_t(Padding.m_uTop) + _Size.m_uHeight + Padding.m_uBottom;
     };
 
-    // The least room the element needs, whatever sides a leaf touches.
-    uint64_t uLeastWidth = PaddedWidth(0);
-    uint64_t uLeastHeight = PaddedHeight(0);
-    for (uint32_t uEdges = 1; uEdges <= EDGE_ALL; ++uEdges)
-    {
-        uLeastWidth = std::min(uLeastWidth, PaddedWidth(uEdges));
-        uLeastHeight = std::min(uLeastHeight, PaddedHeight(uEdges));
-    }
-
-    // Depth first, left before right, without recursion: a large bin can
-    // hold a very deep tree.
-    std::vector<SNode*> Stack{m_pRoot.get()};
+    // Depth first, left before right, without recursion.
+    std::vector<std::pair<SNode*, uint32_t>> Stack{{m_pRoot.get(), 0u}};
     while (!Stack.empty())
     {
-        SNode* pNode = Stack.back();
+        const auto [pNode, uDepth] = Stack.back();
         Stack.pop_back();
         ++m_uNodesVisited;
         // No free leaf below is large enough.
-        if (uLeastWidth > pNode->m_uFreeWidth || uLeastHeight > pNode->m_uFreeHeight)
+        if (!pNode->m_Free.CanHold(_Size.m_uWidth, _Size.m_uHeight))
             continue;
         if (pNode->m_pLeft)
         {
-            Stack.push_back(pNode->m_pRight.get());
-            Stack.push_back(pNode->m_pLeft.get());
+            Stack.emplace_back(pNode->m_pRight.get(), uDepth + 1);
+            Stack.emplace_back(pNode->m_pLeft.get(), uDepth + 1);
             continue;
         }
         if (pNode->m_ID != FREE_ID)
@@ -170,6 +221,7 @@ C2DBin::SNode* C2DBin::FindNode(int32_t _id, const C2DBinSize& _Size)
         {
             pNode->m_ID = _id;
             RefreshFreeSizes(pNode);
+            Rebalance(pNode, uDepth);
             return pNode;
         }
 
@@ -195,13 +247,86 @@ C2DBin::SNode* C2DBin::FindNode(int32_t _id, const C2DBinSize& _Size)
             Right.m_Rect.m_uY0 = uCut;
         }
         Left.m_pParent = Right.m_pParent = pNode;
+        for (SNode* pAbove = pNode; pAbove != nullptr; pAbove = pAbove->m_pParent)
+            ++pAbove->m_uLeaves;
         RefreshFreeSizes(&Left);
         RefreshFreeSizes(&Right);
         // The left part is cut to the element's size, so the search ends
         // there whatever it finds.
-        Stack.push_back(&Left);
+        Stack.emplace_back(&Left, uDepth + 1);
     }
     return nullptr;
+}
+
+void C2DBin::Rebalance(SNode* _pLeaf, uint32_t _uDepth)
+{
+    // Only the order of the leaves decides where elements go; the nodes above
+    // them merely group them. Rows of small elements cut off one after the
+    // other make chains as long as the row, so a part whose height outgrows
+    // its leaves is regrouped into a balanced one (leaves kept, in order).
+    const auto HeightLimit = [](uint32_t _uLeaves) {
+        uint32_t uLimit = 0;
+        for (uint64_t uSpan = 1; uSpan < _uLeaves; uSpan = uSpan * 3 / 2 + 1)
+            ++uLimit;
+        return uLimit;
+    };
+    if (_uDepth <= HeightLimit(m_pRoot->m_uLeaves) + 1)
+        return;
+    SNode* pTop = _pLeaf->m_pParent;
+    uint32_t uHeight = 1;
+    while (pTop->m_pParent != nullptr && uHeight <= HeightLimit(pTop->m_uLeaves) + 1)
+    {
+        pTop = pTop->m_pParent;
+        ++uHeight;
+    }
+
+    // The leaves in order, taken out of the part.
+    std::unique_ptr<SNode>& TopSlot = pTop->m_pParent == nullptr              ? m_pRoot
+                                      : pTop->m_pParent->m_pLeft.get() == pTop ? pTop->m_pParent->m_pLeft
+                                                                               : pTop->m_pParent->m_pRight;
+    SNode* const pAbove = pTop->m_pParent;
+    std::vector<std::unique_ptr<SNode>> Leaves;
+    Leaves.reserve(pTop->m_uLeaves);
+    std::vector<std::unique_ptr<SNode>*> Pending{&TopSlot};
+    while (!Pending.empty())
+    {
+        std::unique_ptr<SNode>* pSlot = Pending.back();
+        Pending.pop_back();
+        if ((*pSlot)->m_pLeft)
+        {
+            Pending.push_back(&(*pSlot)->m_pRight);
+            Pending.push_back(&(*pSlot)->m_pLeft);
+        }
+        else
+        {
+            Leaves.push_back(std::move(*pSlot));
+        }
+    }
+    DeleteTree(std::move(TopSlot));
+    TopSlot = Regroup(Leaves, 0, Leaves.size(), pAbove);
+}
+
+std::unique_ptr<C2DBin::SNode> C2DBin::Regroup(std::vector<std::unique_ptr<SNode>>& _Leaves, size_t _Begin,
+                                               size_t _End, SNode* _pParent)
+{
+    if (_End - _Begin == 1)
+    {
+        std::unique_ptr<SNode> pLeaf = std::move(_Leaves[_Begin]);
+        pLeaf->m_pParent = _pParent;
+        return pLeaf;
+    }
+    auto pNode = std::make_unique<SNode>();
+    pNode->m_pParent = _pParent;
+    const size_t Middle = _Begin + (_End - _Begin) / 2;
+    pNode->m_pLeft = Regroup(_Leaves, _Begin, Middle, pNode.get());
+    pNode->m_pRight = Regroup(_Leaves, Middle, _End, pNode.get());
+    pNode->m_uLeaves = static_cast<uint32_t>(_End - _Begin);
+    MergeRooms(pNode->m_pLeft->m_Free, pNode->m_pRight->m_Free, pNode->m_Free);
+    const C2DBinRect& Left = pNode->m_pLeft->m_Rect;
+    const C2DBinRect& Right = pNode->m_pRight->m_Rect;
+    pNode->m_Rect = C2DBinRect(std::min(Left.m_uX0, Right.m_uX0), std::min(Left.m_uY0, Right.m_uY0),
+                               std::max(Left.m_uX1, Right.m_uX1), std::max(Left.m_uY1, Right.m_uY1));
+    return pNode;
 }
 
 bool C2DBin::Insert(int32_t _id, const C2DBinSize& _Size)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "base/Array.h"
 #include "base/Uncopyable.h"
@@ -85,15 +86,38 @@ public:
     bool m_bGrowWidthNext = true;
 
 private:
+    // The room a free leaf offers an element once its padding is taken off.
+    struct SRoom
+    {
+        uint32_t m_uWidth = 0;
+        uint32_t m_uHeight = 0;
+        bool operator==(const SRoom& _Other) const = default;
+    };
+    // Rooms no other room below a node is both wider and taller than, widest
+    // first. A free leaf's widest and tallest are seldom the same leaf: with
+    // elements of mixed sizes a part of the tree full of thin strips would
+    // look roomy while nothing in it fits. Past the capacity, neighbours are
+    // merged into a room as wide as the one and as tall as the other, which
+    // still holds every real room, so a search never skips a leaf that fits.
+    struct SRooms
+    {
+        static constexpr uint32_t CAPACITY = 8;
+        SRoom m_Rooms[CAPACITY];
+        uint32_t m_uCount = 0;
+        bool CanHold(uint64_t _uWidth, uint64_t _uHeight) const;
+        bool operator==(const SRooms& _Other) const;
+    };
+
     struct SNode
     {
         C2DBinRect m_Rect;
         int32_t m_ID = FREE_ID;
         uint32_t m_uEdges = 0;
-        // The widest and the tallest free leaf below (or this free leaf's
-        // size): a search skips a part that cannot hold the element.
-        uint32_t m_uFreeWidth = 0;
-        uint32_t m_uFreeHeight = 0;
+        // What the free leaves below can hold: a search skips a part that
+        // cannot hold the element.
+        SRooms m_Free;
+        // Leaves below (1 for a leaf).
+        uint32_t m_uLeaves = 1;
         SNode* m_pParent = nullptr;
         std::unique_ptr<SNode> m_pLeft;
         std::unique_ptr<SNode> m_pRight;
@@ -108,7 +132,11 @@ private:
     static void DeleteTree(std::unique_ptr<SNode> _pRoot);
     SNode* FindNode(int32_t _id, const C2DBinSize& _Size);
     void ResetTree();
-    static void RefreshFreeSizes(SNode* _pNode);
+    void RefreshFreeSizes(SNode* _pNode) const;
+    void Rebalance(SNode* _pLeaf, uint32_t _uDepth);
+    static std::unique_ptr<SNode> Regroup(std::vector<std::unique_ptr<SNode>>& _Leaves, size_t _Begin, size_t _End,
+                                          SNode* _pParent);
+    static void MergeRooms(const SRooms& _Left, const SRooms& _Right, SRooms& _Merged);
 
     std::map<int32_t, C2DBinRect> m_Elements;
     C2DBinSize m_Size;

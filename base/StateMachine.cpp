@@ -64,9 +64,14 @@ bool CStateMachine::Update(float _fDeltaTime)
 
 void CStateMachine::Activate()
 {
+    // Asked for by a state's leave while the machine ends: there is no
+    // machine after it to switch on, and the state the pop brings back would
+    // be entered twice.
+    if (m_bDestroying)
+        return;
     // Asked for by a state's enter or leave: a state the transition under
     // way enters would be entered twice.
-    if (m_bInTransition && !m_bDestroying)
+    if (m_bInTransition)
     {
         Queue(ETransition::Activate, nullptr);
         return;
@@ -114,9 +119,12 @@ void CStateMachine::SwitchOn()
 
 void CStateMachine::Deactivate()
 {
+    // The machine ends anyway.
+    if (m_bDestroying)
+        return;
     // Asked for by a state's leave: the state the transition under way
     // brings in would never be entered.
-    if (m_bInTransition && !m_bDestroying)
+    if (m_bInTransition)
     {
         Queue(ETransition::Deactivate, nullptr);
         return;

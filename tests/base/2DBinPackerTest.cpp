@@ -208,6 +208,28 @@ TEST(C2DBinPackerTest, SearchSkipsPartsThatCannotHoldTheElement)
     EXPECT_LT(Packer.GetBin(0)->GetNodesVisited(), uint64_t(Count) * 1000);
 }
 
+TEST(C2DBinPackerTest, ImagesOfMixedSizesCostEachPlacementAlikeAtAnyCount)
+{
+    // Images of many sizes leave strips of every shape behind them: a part
+    // of the tree may hold a wide strip and a tall one and still nothing the
+    // next image fits in.
+    const auto VisitsPerImage = [](uint32_t _Count) {
+        std::mt19937 Random(5);
+        C2DBinPacker Packer(1024, 1024);
+        Packer.SetMaxBinCount(1);
+        Packer.SetPadding(Base::PADDING_EVERYWHERE, 1, 1);
+        for (uint32_t i = 0; i < _Count; ++i)
+        {
+            const uint32_t uWidth = 1 + Random() % 12;
+            EXPECT_TRUE(Packer.Insert(static_cast<int32_t>(i), uWidth, 1 + Random() % 12)) << i;
+        }
+        return double(Packer.GetBin(0)->GetNodesVisited()) / _Count;
+    };
+    const double Few = VisitsPerImage(2000);
+    const double Many = VisitsPerImage(16000);
+    EXPECT_LT(Many, Few * 2) << Few << " nodes per image, then " << Many;
+}
+
 TEST(C2DBinPackerTest, RefusesWhatCanNeverBePlaced)
 {
     {

@@ -568,6 +568,33 @@ TEST_F(StateMachineTest, SwitchAskedInsideATransitionRunsAfterIt)
     }
 }
 
+// A machine being destroyed takes no more switches: the state a pop brings
+// back is entered once, though the leave of the popped one switched it on.
+TEST_F(StateMachineTest, SwitchAskedWhileTheMachineEndsIsDropped)
+{
+    for (const bool bActive : {false, true})
+    {
+        SCOPED_TRACE(bActive ? "active" : "inactive");
+        {
+            CRecordingMachine Machine;
+            if (bActive)
+                Machine.Activate();
+            Machine.PushState(new CRecordingState("A"));
+            Machine.PushState(new CRecordingState("B"));
+            Take();
+            LeaveReactions()["B"] = [bActive](Base::CStateMachine& _Machine) {
+                if (bActive)
+                    _Machine.Deactivate();
+                else
+                    _Machine.Activate();
+            };
+            LeaveReactions()["A"] = [](Base::CStateMachine& _Machine) { _Machine.Activate(); };
+        }
+        EXPECT_EQ(Take(), (Strings{"leave B to A", "enter A from B", "release B", "delete B", "leave A to null",
+                                   "release A", "delete A"}));
+    }
+}
+
 TEST(StateTest, BaseStateBookkeeping)
 {
     Base::CState State;
