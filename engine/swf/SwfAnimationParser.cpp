@@ -174,11 +174,25 @@ void CSwfAnimationParser::ProcessLabel(CFrameLabelTag* _pLabel)
     Message.m_fTime = m_fFrameDuration * static_cast<float>(GetCurrentFrame());
     for (size_t i = 1; i < Pieces.GetSize(); ++i)
         Message.m_ParamArray.Add(Pieces[i]);
-    for (uint32_t i = 0; i < m_pPlayer->GetMessageHandlerCount(); ++i)
+    // A handler refuses a message that lacks its parameters or names what
+    // cannot be had: the file is refused like any other damaged one.
+    try
     {
-        CAnimationMessageHandler* pHandler = m_pPlayer->GetMessageHandler(i);
-        if (pHandler->GetTypeID() == Message.m_TypeID)
-            pHandler->PreProcess(&Message);
+        for (uint32_t i = 0; i < m_pPlayer->GetMessageHandlerCount(); ++i)
+        {
+            CAnimationMessageHandler* pHandler = m_pPlayer->GetMessageHandler(i);
+            if (pHandler->GetTypeID() == Message.m_TypeID)
+                pHandler->PreProcess(&Message);
+        }
+    }
+    catch (const CSwfException&)
+    {
+        throw;
+    }
+    catch (const Base::CException& Refused)
+    {
+        throw CSwfException(Refused.GetExpression(),
+                            Refused.GetMessage() + " (frame #" + std::to_string(GetCurrentFrame()) + ")");
     }
     m_Messages.push_back(Message);
 }
@@ -193,8 +207,10 @@ void CSwfAnimationParser::OnEnd()
             Name.Prepend(m_CharacterName[static_cast<uint16_t>(Ancestor)]);
         m_Keys[i].m_JointName = Name;
     }
-    std::sort(m_Keys.begin(), m_Keys.end(),
-              [](const CAnimationKey& _A, const CAnimationKey& _B) { return _A.m_fTime < _B.m_fTime; });
+    // Keys of one time keep the file's order: the player applies them in
+    // turn, so the last placement of a frame must stay the last.
+    std::stable_sort(m_Keys.begin(), m_Keys.end(),
+                     [](const CAnimationKey& _A, const CAnimationKey& _B) { return _A.m_fTime < _B.m_fTime; });
     m_LastKeys.clear();
 }
 } // namespace Engine::Swf
