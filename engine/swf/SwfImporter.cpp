@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <string>
 
@@ -460,17 +462,78 @@ void CopyTreeToJoints(const Base::CDataNode<T>& _Root, CJoint* _pDestRoot, FSet 
     }
 }
 
-// The joint of a quad: a shape on the main timeline (no name) follows the
-// root; a name no joint has is reported and gives null.
-CJoint* FindQuadJoint(CJoint* _pRoot, const Base::CHierarchicalName& _Name)
+// The joints below a skeleton's root by name, the first of a name in
+// depth-first order as the root's FindJointByPath finds it, while dummy
+// joints are taken out: one walk for all the quads of a file rather than one
+// per quad. Joints taken out stay allocated until this is destroyed, so no
+// new joint takes the address of one still listed.
+class CQuadJoints
 {
-    if (_Name.IsEmpty())
-        return _pRoot;
-    CJoint* pJoint = _pRoot->FindJointByPath(_Name);
-    if (pJoint == nullptr)
-        Base::AssertMsg(false, "pJoint", ("No joint is named " + _Name.GetName()).c_str(), "", 0);
-    return pJoint;
-}
+public:
+    explicit CQuadJoints(CJoint* _pRoot) : m_pRoot(_pRoot)
+    {
+        for (CJoint* pChild = _pRoot->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling())
+            pChild->VisitPreOrder([this](CJoint* _pJoint) {
+                Add(_pJoint);
+                return true;
+            });
+    }
+    CQuadJoints(const CQuadJoints&) = delete;
+    CQuadJoints& operator=(const CQuadJoints&) = delete;
+    ~CQuadJoints()
+    {
+        for (CJoint* pJoint : m_Removed)
+        {
+            pJoint->DestroyAllChildren();
+            delete pJoint;
+        }
+    }
+
+    void Add(CJoint* _pJoint) { m_Joints[_pJoint->GetName().GetName()].m_Joints.push_back(_pJoint); }
+
+    // A shape on the main timeline (no name) follows the root; a name no
+    // joint has is reported and gives null.
+    CJoint* Find(const Base::CHierarchicalName& _Name)
+    {
+        if (_Name.IsEmpty())
+            return m_pRoot;
+        CJoint* pFound = nullptr;
+        if (const auto oIter = m_Joints.find(_Name.GetName()); oIter != m_Joints.end())
+        {
+            SNamed& Named = oIter->second;
+            while (Named.m_uFirst < Named.m_Joints.size() && m_Gone.count(Named.m_Joints[Named.m_uFirst]) != 0)
+                ++Named.m_uFirst;
+            if (Named.m_uFirst < Named.m_Joints.size())
+                pFound = Named.m_Joints[Named.m_uFirst];
+        }
+        if (pFound == nullptr)
+            Base::AssertMsg(false, "pJoint", ("No joint is named " + _Name.GetName()).c_str(), "", 0);
+        return pFound;
+    }
+
+    // Takes the joint and all below it out of the skeleton and of the names.
+    void Remove(CJoint* _pJoint)
+    {
+        _pJoint->VisitPreOrder([this](CJoint* _pGone) {
+            m_Gone.insert(_pGone);
+            return true;
+        });
+        _pJoint->GetParent()->RemoveChild(_pJoint);
+        m_Removed.push_back(_pJoint);
+    }
+
+private:
+    struct SNamed
+    {
+        std::vector<CJoint*> m_Joints;
+        // Those before it are gone.
+        size_t m_uFirst = 0;
+    };
+    CJoint* m_pRoot;
+    std::unordered_map<std::string, SNamed> m_Joints;
+    std::unordered_set<const CJoint*> m_Gone;
+    std::vector<CJoint*> m_Removed;
+};
 
 Maths::CRectangle SkinRectangle(CJoint* _pJoint, const Maths::CRectangle& _Quad)
 {
@@ -527,10 +590,11 @@ CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions
         MakeOutputName(_pOptions->m_CollisionDirectory, _pOptions->m_FileName, _pOptions->m_CollisionExtension);
     _pOptions->m_CollisionData = GetNamedOrRefuse<C2DCollisionData>(CollisionName);
 
+    CQuadJoints QuadJoints(pRoot);
     for (size_t q = 0; q < Quads.size() && q < QuadNames.size(); ++q)
     {
         const Base::CString& strName = QuadNames[q].GetName();
-        CJoint* pJoint = FindQuadJoint(pRoot, QuadNames[q]);
+        CJoint* pJoint = QuadJoints.Find(QuadNames[q]);
         if (pJoint == nullptr)
             continue;
         const Maths::CRectangle Rect = SkinRectangle(pJoint, Quads[q]);
@@ -559,16 +623,25 @@ CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions
                 pParent->AddChildOnFront(pCorner);
             else
                 pParent->AddChildOnEnd(pCorner);
+            QuadJoints.Add(pCorner);
         }
-        pParent->DestroyChild(pJoint);
+        QuadJoints.Remove(pJoint);
     }
 
     std::erase_if(QuadNames, [](const Base::CHierarchicalName& _Name) { return IsReservedName(_Name.GetName()); });
+    // A skin binds its vertices by their joints' names, and the root's name
+    // brings back the root: a clip of that name could not keep its shapes.
+    for (const Base::CHierarchicalName& Name : QuadNames)
+        if (Name == pRoot->GetName())
+            throw Swf::CSwfException("QuadName != RootName", "The SWF file " + _pOptions->m_FileName.GetFullFileName() +
+                                                                 " has a clip named " + Name.GetName() +
+                                                                 ", the name of the skeleton's root");
 
     std::vector<Swf::CMeshVertex> MeshVertices;
     std::vector<uint16_t> MeshIndices;
     ImportTexturedMaterial(&MeshVertices, &MeshIndices, _pOptions, true);
 
+    const CSkinJoints Joints(pRoot);
     Base::CArray<CSkinVertex> Vertices;
     for (size_t k = 0; k < MeshVertices.size(); ++k)
     {
@@ -580,7 +653,12 @@ CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions
         Vertex.m_UV = CFloat2(Mesh.m_fU, Mesh.m_fV);
         Vertex.m_fWeight = 1.0f;
         // A quad without a joint of its own stays with the root.
-        Vertex.m_pJoint = k / 4 < QuadNames.size() ? FindQuadJoint(pRoot, QuadNames[k / 4]) : nullptr;
+        if (k / 4 < QuadNames.size() && !QuadNames[k / 4].IsEmpty())
+        {
+            Vertex.m_pJoint = Joints.Find(QuadNames[k / 4].GetName());
+            if (Vertex.m_pJoint == nullptr && k % 4 == 0)
+                Base::AssertMsg(false, "pJoint", ("No joint is named " + QuadNames[k / 4].GetName()).c_str(), "", 0);
+        }
         if (Vertex.m_pJoint == nullptr)
             Vertex.m_pJoint = pRoot;
         Vertices.Add(Vertex);
