@@ -175,6 +175,77 @@ void BM_DeepClips(benchmark::State& _State)
     Base::SetAssertionSink(pPrevious);
 }
 BENCHMARK(BM_DeepClips)->Arg(32)->Arg(64)->Arg(128)->Arg(256)->Arg(6400)->Unit(benchmark::kMillisecond);
+
+// As many clips as the argument beside one clip holding as many placed
+// shapes, imported as a skin: every quad finds its clip's joint by name,
+// once per quad and per vertex (a walk of the skeleton each took 6.3 s at
+// 8000 in the checked build, three and a half times 4000's).
+CBytes CrowdedMovie(int _Clips)
+{
+    TestSupport::CSwfWriter Writer;
+    CBytes Pixels(8 * 8 * 4, 0x80);
+    Writer.Add(SwfTag::DefineBitsLossless2(1, 8, 8, Pixels));
+    Writer.Add(SwfTag::DefineShapeWithBitmap(2, 1, 160, 160));
+    TestSupport::SSwfPlaceObject2 Place;
+    Place.m_bHasCharacter = true;
+    std::vector<CBytes> Inner;
+    for (int q = 0; q < _Clips; ++q)
+    {
+        Place.m_uDepth = static_cast<uint16_t>(q + 1);
+        Place.m_uCharacterId = 2;
+        Inner.push_back(SwfTag::PlaceObject2(Place));
+    }
+    Inner.push_back(SwfTag::ShowFrame());
+    Place.m_bHasName = true;
+    for (int c = 0; c < _Clips; ++c)
+    {
+        Writer.Add(SwfTag::DefineSprite(static_cast<uint16_t>(100 + c), 1,
+                                        c == 0 ? Inner : std::vector<CBytes>{SwfTag::ShowFrame()}));
+        Place.m_uDepth = static_cast<uint16_t>(c + 1);
+        Place.m_uCharacterId = static_cast<uint16_t>(100 + c);
+        Place.m_strName = c == 0 ? "Holder" : "Clip" + std::to_string(c);
+        Writer.Add(SwfTag::PlaceObject2(Place));
+    }
+    Writer.Add(SwfTag::ShowFrame()).Add(SwfTag::End());
+    return Writer.Build();
+}
+
+void BM_ImportCrowdedSkin(benchmark::State& _State)
+{
+    const std::filesystem::path Folder =
+        std::filesystem::temp_directory_path() / ("swf_crowd_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Folder);
+    {
+        const CBytes Bytes = CrowdedMovie(static_cast<int>(_State.range(0)));
+        std::ofstream File(Folder / "crowd.swf", std::ios::binary);
+        File.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+    }
+    {
+        TestSupport::CDeviceHostApplication App(64, 64);
+        App.m_Manager.SetDataFolder(Base::CDirName(Folder.string() + "/"));
+        App.m_Manager.SetDeferredLoading(false);
+        App.m_Manager.Init();
+        Engine::CSwfSkinImporterOptions Options;
+        Options.m_FileName = Base::CFileName("Data/crowd.swf");
+        Options.m_TextureDirectory = Base::CDirName("Data/");
+        Options.m_TextureExtension = "png";
+        Options.m_MaterialDirectory = Base::CDirName("Data/");
+        Options.m_MaterialExtension = "ahsmaterial";
+        Options.m_CollisionDirectory = Base::CDirName("Data/");
+        Options.m_CollisionExtension = "ahscollision";
+        Options.m_TextureSize[0] = 64;
+        Options.m_TextureSize[1] = 64;
+        for (auto _ : _State)
+        {
+            Engine::CResourceHandle Skin = App.m_Manager.ImportResource(&Options);
+            if (!Skin.IsValidHandle())
+                _State.SkipWithError("the import was refused");
+            Options.m_CollisionData = Engine::CTypedResourceHandle<Engine::C2DCollisionData>();
+        }
+    }
+    std::filesystem::remove_all(Folder);
+}
+BENCHMARK(BM_ImportCrowdedSkin)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 BENCHMARK_MAIN();
