@@ -1,7 +1,9 @@
 #include "engine/swf/SwfAnimationParser.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "base/Assert.h"
 #include "engine/animation/AnimationPlayer.h"
@@ -199,13 +201,29 @@ void CSwfAnimationParser::ProcessLabel(CFrameLabelTag* _pLabel)
 
 void CSwfAnimationParser::OnEnd()
 {
+    // Each clip's name is built once, in one pass over its parts, however
+    // many keys it has and however deep it lies.
+    std::map<int, Base::CHierarchicalName> JointNames;
     for (size_t i = 0; i < m_Keys.size(); ++i)
     {
         const int Character = m_KeyCharacters[i];
-        Base::CHierarchicalName Name = m_CharacterName[static_cast<uint16_t>(Character)];
-        for (int Ancestor : GetSpriteAncestors(Character))
-            Name.Prepend(m_CharacterName[static_cast<uint16_t>(Ancestor)]);
-        m_Keys[i].m_JointName = Name;
+        auto [oName, bNew] = JointNames.try_emplace(Character);
+        if (bNew)
+        {
+            const std::vector<int> Ancestors = GetSpriteAncestors(Character);
+            std::vector<Base::CString> Parts;
+            Parts.reserve(Ancestors.size() + 1);
+            size_t uLength = 0;
+            for (auto oAncestor = Ancestors.rbegin(); oAncestor != Ancestors.rend(); ++oAncestor)
+            {
+                Parts.push_back(m_CharacterName[static_cast<uint16_t>(*oAncestor)].GetName());
+                uLength += Parts.back().size() + 1;
+            }
+            Parts.push_back(m_CharacterName[static_cast<uint16_t>(Character)].GetName());
+            CheckNameLength(uLength + Parts.back().size());
+            oName->second = Base::CHierarchicalName::FromParts(Parts);
+        }
+        m_Keys[i].m_JointName = oName->second;
     }
     // Keys of one time keep the file's order: the player applies them in
     // turn, so the last placement of a frame must stay the last.
