@@ -581,6 +581,14 @@ CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions
 {
     const CImportScope Scope(*this, _pOptions->m_FileName);
     CTypedResourceHandle<CSkinData> Skin = GetNamedOrRefuse<CSkinData>(_pOptions->m_FileName);
+    // A skin imported before is held on: its skeleton is about to be renamed
+    // and to lose joints, so its mesh goes first, whether or not this import
+    // gets as far as a new one.
+    if (Skin->GetVertices().GetSize() != 0 || Skin->GetIndices().GetSize() != 0)
+    {
+        Skin->SetIndices(Base::CArray<uint16_t>());
+        Skin->SetVertices(Base::CArray<CSkinVertex>(), Skin->UsesVertexColor(), Skin->UsesUVs(), Skin->UsesNormals());
+    }
     std::vector<Base::CHierarchicalName> QuadNames;
     std::vector<Maths::CRectangle> Quads;
     BuildSkeleton(_pOptions->m_FileName, *Skin, &QuadNames, &Quads);

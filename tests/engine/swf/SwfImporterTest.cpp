@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -708,6 +710,46 @@ TEST_F(SwfTexturedImportTest, AClipNamedAsTheRootIsRefusedAndOtherNamesSaveOrAre
             EXPECT_EQ(Vertex.m_pJoint->GetName(), pJoint->GetName()) << strClip;
         }
     }
+}
+} // namespace
+} // namespace SwfTest
+
+namespace SwfTest
+{
+namespace
+{
+// A skin still held is imported again from a file whose clips took other
+// names: its joints are renamed and a dummy's joint is taken away before the
+// new file is refused at its bitmaps. No vertex of the skin may stay on a
+// joint that went.
+TEST_F(SwfTexturedImportTest, ASkinImportedAgainAndRefusedKeepsNoVertexOnAJointThatWent)
+{
+    const auto Movie = [](const char* _szClip, uint16_t _uBitmapWidth) {
+        CSwfWriter Writer;
+        Writer.Add(SwfTag::DefineBitsLossless2(1, _uBitmapWidth, 1, Texels(_uBitmapWidth, 0)))
+            .Add(BitmapShape(2, 1, 8, 8))
+            .Add(SwfTag::DefineSprite(10, 1, {SwfTag::PlaceObject2(Place(1, 2)), SwfTag::ShowFrame()}))
+            .Add(SwfTag::PlaceObject2(Place(1, 10, _szClip)))
+            .Add(SwfTag::ShowFrame())
+            .Add(SwfTag::End());
+        return Writer.Build();
+    };
+    WriteFile("again.swf", Movie("Arm", 8));
+    m_Options.m_FileName = Base::CFileName("Data/again.swf");
+    Engine::CTypedResourceHandle<Engine::CSkinData> Skin(m_App.m_Manager.ImportResource(&m_Options));
+    ASSERT_TRUE(Skin.IsValidHandle());
+    ASSERT_EQ(Skin->GetVertices().GetSize(), 4u);
+
+    WriteFile("again.swf", Movie("Arm_DUMMY_", 1100));
+    TestSupport::CAssertionRecorder Reports;
+    EXPECT_FALSE(m_App.m_Manager.ImportResource(&m_Options).IsValidHandle());
+    std::set<const Engine::CJoint*> Joints;
+    Skin->GetSkeleton()->GetRoot()->VisitPreOrder([&Joints](Engine::CJoint* _pJoint) {
+        Joints.insert(_pJoint);
+        return true;
+    });
+    for (const Engine::CSkinVertex& Vertex : Skin->GetVertices())
+        EXPECT_EQ(Joints.count(Vertex.m_pJoint), 1u);
 }
 } // namespace
 } // namespace SwfTest
