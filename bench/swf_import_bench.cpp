@@ -210,13 +210,59 @@ CBytes CrowdedMovie(int _Clips)
     return Writer.Build();
 }
 
-void BM_ImportCrowdedSkin(benchmark::State& _State)
+// As many bitmaps, each in a shape of its own placed once, as the argument,
+// and ten times as many placements of a shape in a "Pivot" clip, which the
+// mesh leaves out (scanning the bitmaps for each, and closing up the lists
+// after each, took 6.7 s at 2000 in the checked build, 2.0 s at 1000).
+CBytes ReservedMovie(int _Bitmaps)
+{
+    TestSupport::CSwfWriter Writer;
+    Writer.Add(SwfTag::DefineShapeSolid(3, 20, 20));
+    TestSupport::SSwfPlaceObject2 Place;
+    Place.m_bHasCharacter = true;
+    std::vector<CBytes> Inner;
+    for (int i = 0; i < _Bitmaps; ++i)
+    {
+        const uint16_t uBitmap = static_cast<uint16_t>(10 + 2 * i);
+        Writer.Add(SwfTag::DefineBitsLossless2(uBitmap, 1, 1, CBytes{0xFF, 0x10, 0x20, 0x30}));
+        Writer.Add(SwfTag::DefineShapeWithBitmap(static_cast<uint16_t>(uBitmap + 1), uBitmap, 20, 20));
+        Place.m_uDepth = static_cast<uint16_t>(i + 1);
+        Place.m_uCharacterId = static_cast<uint16_t>(uBitmap + 1);
+        Inner.push_back(SwfTag::PlaceObject2(Place));
+    }
+    Inner.push_back(SwfTag::ShowFrame());
+    Writer.Add(SwfTag::DefineSprite(30000, 1, Inner));
+    std::vector<CBytes> Reserved;
+    for (int r = 0; r < 10 * _Bitmaps; ++r)
+    {
+        Place.m_uDepth = static_cast<uint16_t>(r + 1);
+        Place.m_uCharacterId = 3;
+        Reserved.push_back(SwfTag::PlaceObject2(Place));
+    }
+    Reserved.push_back(SwfTag::ShowFrame());
+    Writer.Add(SwfTag::DefineSprite(30001, 1, Reserved));
+    Place.m_bHasName = true;
+    Place.m_uDepth = 1;
+    Place.m_uCharacterId = 30000;
+    Place.m_strName = "Body";
+    Writer.Add(SwfTag::PlaceObject2(Place));
+    Place.m_uDepth = 2;
+    Place.m_uCharacterId = 30001;
+    Place.m_strName = "Pivot";
+    Writer.Add(SwfTag::PlaceObject2(Place));
+    Writer.Add(SwfTag::ShowFrame()).Add(SwfTag::End());
+    return Writer.Build();
+}
+
+void ImportMovie(benchmark::State& _State, const CBytes& _Bytes)
 {
     const std::filesystem::path Folder =
         std::filesystem::temp_directory_path() / ("swf_crowd_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(Folder);
+    // The reports of shapes without bitmaps are not what is measured.
+    const Base::AssertionSink pPrevious = Base::SetAssertionSink([](const char*) {});
     {
-        const CBytes Bytes = CrowdedMovie(static_cast<int>(_State.range(0)));
+        const CBytes& Bytes = _Bytes;
         std::ofstream File(Folder / "crowd.swf", std::ios::binary);
         File.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
     }
@@ -243,9 +289,26 @@ void BM_ImportCrowdedSkin(benchmark::State& _State)
             Options.m_CollisionData = Engine::CTypedResourceHandle<Engine::C2DCollisionData>();
         }
     }
+    Base::SetAssertionSink(pPrevious);
     std::filesystem::remove_all(Folder);
 }
+
+void BM_ImportCrowdedSkin(benchmark::State& _State)
+{
+    ImportMovie(_State, CrowdedMovie(static_cast<int>(_State.range(0))));
+}
 BENCHMARK(BM_ImportCrowdedSkin)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ImportSkinWithReservedPlacements(benchmark::State& _State)
+{
+    ImportMovie(_State, ReservedMovie(static_cast<int>(_State.range(0))));
+}
+BENCHMARK(BM_ImportSkinWithReservedPlacements)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -286,34 +286,66 @@ uint32_t CSwfImporter::ImportTexturedMaterial(std::vector<Swf::CMeshVertex>* _pV
     {
         // An image is used by every placement of its shape, so a reserved
         // placement does not take it from an ordinary one.
+        std::unordered_map<uint32_t, uint32_t> Uses;
+        for (uint32_t uID : QuadIDs)
+            ++Uses[uID];
         for (Swf::CSwfImageData& Image : Images)
-            Image.m_UseCount = static_cast<uint32_t>(std::count(QuadIDs.begin(), QuadIDs.end(), Image.m_ShapeID));
+        {
+            const auto oUses = Uses.find(Image.m_ShapeID);
+            Image.m_UseCount = oUses != Uses.end() ? oUses->second : 0;
+        }
     }
 
-    for (size_t i = 0; i < Quads.size();)
+    // One pass, each list closed up once: the images by their shape's ID
+    // (each ID has one image), those whose last use goes dropped at the end.
     {
-        if (!IsReservedName(QuadNames[i].GetName()))
+        std::unordered_map<uint32_t, size_t> ImageOfShape;
+        for (size_t j = 0; j < Images.size(); ++j)
+            ImageOfShape.emplace(Images[j].m_ShapeID, j);
+        std::vector<bool> Dropped(Images.size(), false);
+        const size_t uIDs = QuadIDs.size();
+        size_t uKept = 0;
+        size_t uKeptIDs = 0;
+        for (size_t i = 0; i < Quads.size(); ++i)
         {
-            ++i;
-            continue;
-        }
-        Quads.erase(Quads.begin() + static_cast<std::ptrdiff_t>(i));
-        QuadNames.erase(QuadNames.begin() + static_cast<std::ptrdiff_t>(i));
-        if (_bRetrieveSubMaterials && i < QuadIDs.size())
-        {
-            const uint32_t uShapeID = QuadIDs[i];
-            QuadIDs.erase(QuadIDs.begin() + static_cast<std::ptrdiff_t>(i));
-            for (size_t j = 0; j < Images.size(); ++j)
+            if (!IsReservedName(QuadNames[i].GetName()))
             {
-                if (Images[j].m_ShapeID != uShapeID)
-                    continue;
-                if (Images[j].m_UseCount > 0)
-                    --Images[j].m_UseCount;
-                if (Images[j].m_UseCount == 0)
-                    Images.erase(Images.begin() + static_cast<std::ptrdiff_t>(j));
-                break;
+                if (uKept != i)
+                {
+                    Quads[uKept] = Quads[i];
+                    QuadNames[uKept] = std::move(QuadNames[i]);
+                }
+                ++uKept;
+                if (i < uIDs)
+                    QuadIDs[uKeptIDs++] = QuadIDs[i];
+                continue;
             }
+            if (!_bRetrieveSubMaterials || i >= uIDs)
+                continue;
+            const auto oImage = ImageOfShape.find(QuadIDs[i]);
+            if (oImage == ImageOfShape.end() || Dropped[oImage->second])
+                continue;
+            Swf::CSwfImageData& Image = Images[oImage->second];
+            if (Image.m_UseCount > 0)
+                --Image.m_UseCount;
+            if (Image.m_UseCount == 0)
+                Dropped[oImage->second] = true;
         }
+        for (size_t i = Quads.size(); i < uIDs; ++i)
+            QuadIDs[uKeptIDs++] = QuadIDs[i];
+        Quads.resize(uKept);
+        QuadNames.resize(uKept);
+        QuadIDs.resize(uKeptIDs);
+        size_t uKeptImages = 0;
+        for (size_t j = 0; j < Images.size(); ++j)
+        {
+            if (Dropped[j])
+                continue;
+            if (uKeptImages != j)
+                Images[uKeptImages] = std::move(Images[j]);
+            ++uKeptImages;
+        }
+        Images.resize(uKeptImages);
     }
     if (Quads.size() > kMaxQuads)
         throw Swf::CSwfException("Quads.size() <= 16384", "The SWF file " + _pOptions->m_FileName.GetFullFileName() +
@@ -369,11 +401,13 @@ uint32_t CSwfImporter::ImportTexturedMaterial(std::vector<Swf::CMeshVertex>* _pV
 
         if (QuadIDs.size() != Quads.size())
             Base::AssertMsg(false, "quadIDs.GetSize() == quadsArray.GetSize()", "", "", 0);
+        std::unordered_map<uint32_t, size_t> SortedImageOfShape;
+        for (size_t j = 0; j < Images.size(); ++j)
+            SortedImageOfShape.emplace(Images[j].m_ShapeID, j);
         for (size_t i = 0; i < Quads.size() && i < QuadIDs.size(); ++i)
         {
-            size_t j = 0;
-            while (j < Images.size() && Images[j].m_ShapeID != QuadIDs[i])
-                ++j;
+            const auto oImage = SortedImageOfShape.find(QuadIDs[i]);
+            const size_t j = oImage != SortedImageOfShape.end() ? oImage->second : Images.size();
             if (j >= Images.size())
             {
                 // Shown with the page's first texel rather than with a
