@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Buffer.h"
+#include "base/Exception.h"
 #include "base/MemoryStream.h"
 #include "engine/animation/AnimationMessageHandlers.h"
 #include "engine/animation/AnimationPlayer.h"
@@ -54,11 +55,31 @@ void ReadMovie(Engine::Swf::CSwfStreamReader& _Reader, size_t _Size)
     }
 }
 
+// Refuses a message without exactly one parameter, as the engine's handlers
+// refuse what they cannot use: the parser must refuse the file for it.
+class CChoosyHandler : public Engine::CAnimationMessageHandler
+{
+public:
+    CChoosyHandler() : CAnimationMessageHandler(1) {}
+    const Base::CString& GetName() const override
+    {
+        static const Base::CString s_strName("PlaySound");
+        return s_strName;
+    }
+    void Process(const Engine::CAnimationMessage&) override {}
+    void PreProcess(Engine::CAnimationMessage* _pMessage) override
+    {
+        if (_pMessage->m_ParamArray.GetSize() != 1)
+            throw Base::CException("_pMessage->m_ParamArray.GetSize() == 1", "PlaySound takes one parameter");
+    }
+};
+
 void ParseMovie(Base::CBuffer& _Data)
 {
     static Engine::CAnimationPlayer* s_pPlayer = [] {
         auto* pPlayer = new Engine::CAnimationPlayer();
         pPlayer->AddMessageHandler(new Engine::CDoEventHandler());
+        pPlayer->AddMessageHandler(new CChoosyHandler());
         return pPlayer;
     }();
     {

@@ -1,7 +1,9 @@
 #include "engine/swf/SwfAnimationParser.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "base/Assert.h"
 #include "engine/animation/AnimationPlayer.h"
@@ -174,27 +176,59 @@ void CSwfAnimationParser::ProcessLabel(CFrameLabelTag* _pLabel)
     Message.m_fTime = m_fFrameDuration * static_cast<float>(GetCurrentFrame());
     for (size_t i = 1; i < Pieces.GetSize(); ++i)
         Message.m_ParamArray.Add(Pieces[i]);
-    for (uint32_t i = 0; i < m_pPlayer->GetMessageHandlerCount(); ++i)
+    // A handler refuses a message that lacks its parameters or names what
+    // cannot be had: the file is refused like any other damaged one.
+    try
     {
-        CAnimationMessageHandler* pHandler = m_pPlayer->GetMessageHandler(i);
-        if (pHandler->GetTypeID() == Message.m_TypeID)
-            pHandler->PreProcess(&Message);
+        for (uint32_t i = 0; i < m_pPlayer->GetMessageHandlerCount(); ++i)
+        {
+            CAnimationMessageHandler* pHandler = m_pPlayer->GetMessageHandler(i);
+            if (pHandler->GetTypeID() == Message.m_TypeID)
+                pHandler->PreProcess(&Message);
+        }
+    }
+    catch (const CSwfException&)
+    {
+        throw;
+    }
+    catch (const Base::CException& Refused)
+    {
+        throw CSwfException(Refused.GetExpression(),
+                            Refused.GetMessage() + " (frame #" + std::to_string(GetCurrentFrame()) + ")");
     }
     m_Messages.push_back(Message);
 }
 
 void CSwfAnimationParser::OnEnd()
 {
+    // Each clip's name is built once, in one pass over its parts, however
+    // many keys it has and however deep it lies.
+    std::map<int, Base::CHierarchicalName> JointNames;
     for (size_t i = 0; i < m_Keys.size(); ++i)
     {
         const int Character = m_KeyCharacters[i];
-        Base::CHierarchicalName Name = m_CharacterName[static_cast<uint16_t>(Character)];
-        for (int Ancestor : GetSpriteAncestors(Character))
-            Name.Prepend(m_CharacterName[static_cast<uint16_t>(Ancestor)]);
-        m_Keys[i].m_JointName = Name;
+        auto [oName, bNew] = JointNames.try_emplace(Character);
+        if (bNew)
+        {
+            const std::vector<int> Ancestors = GetSpriteAncestors(Character);
+            std::vector<Base::CString> Parts;
+            Parts.reserve(Ancestors.size() + 1);
+            size_t uLength = 0;
+            for (auto oAncestor = Ancestors.rbegin(); oAncestor != Ancestors.rend(); ++oAncestor)
+            {
+                Parts.push_back(m_CharacterName[static_cast<uint16_t>(*oAncestor)].GetName());
+                uLength += Parts.back().size() + 1;
+            }
+            Parts.push_back(m_CharacterName[static_cast<uint16_t>(Character)].GetName());
+            CheckNameLength(uLength + Parts.back().size());
+            oName->second = Base::CHierarchicalName::FromParts(Parts);
+        }
+        m_Keys[i].m_JointName = oName->second;
     }
-    std::sort(m_Keys.begin(), m_Keys.end(),
-              [](const CAnimationKey& _A, const CAnimationKey& _B) { return _A.m_fTime < _B.m_fTime; });
+    // Keys of one time keep the file's order: the player applies them in
+    // turn, so the last placement of a frame must stay the last.
+    std::stable_sort(m_Keys.begin(), m_Keys.end(),
+                     [](const CAnimationKey& _A, const CAnimationKey& _B) { return _A.m_fTime < _B.m_fTime; });
     m_LastKeys.clear();
 }
 } // namespace Engine::Swf

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <string>
 
@@ -284,34 +286,66 @@ uint32_t CSwfImporter::ImportTexturedMaterial(std::vector<Swf::CMeshVertex>* _pV
     {
         // An image is used by every placement of its shape, so a reserved
         // placement does not take it from an ordinary one.
+        std::unordered_map<uint32_t, uint32_t> Uses;
+        for (uint32_t uID : QuadIDs)
+            ++Uses[uID];
         for (Swf::CSwfImageData& Image : Images)
-            Image.m_UseCount = static_cast<uint32_t>(std::count(QuadIDs.begin(), QuadIDs.end(), Image.m_ShapeID));
+        {
+            const auto oUses = Uses.find(Image.m_ShapeID);
+            Image.m_UseCount = oUses != Uses.end() ? oUses->second : 0;
+        }
     }
 
-    for (size_t i = 0; i < Quads.size();)
+    // One pass, each list closed up once: the images by their shape's ID
+    // (each ID has one image), those whose last use goes dropped at the end.
     {
-        if (!IsReservedName(QuadNames[i].GetName()))
+        std::unordered_map<uint32_t, size_t> ImageOfShape;
+        for (size_t j = 0; j < Images.size(); ++j)
+            ImageOfShape.emplace(Images[j].m_ShapeID, j);
+        std::vector<bool> Dropped(Images.size(), false);
+        const size_t uIDs = QuadIDs.size();
+        size_t uKept = 0;
+        size_t uKeptIDs = 0;
+        for (size_t i = 0; i < Quads.size(); ++i)
         {
-            ++i;
-            continue;
-        }
-        Quads.erase(Quads.begin() + static_cast<std::ptrdiff_t>(i));
-        QuadNames.erase(QuadNames.begin() + static_cast<std::ptrdiff_t>(i));
-        if (_bRetrieveSubMaterials && i < QuadIDs.size())
-        {
-            const uint32_t uShapeID = QuadIDs[i];
-            QuadIDs.erase(QuadIDs.begin() + static_cast<std::ptrdiff_t>(i));
-            for (size_t j = 0; j < Images.size(); ++j)
+            if (!IsReservedName(QuadNames[i].GetName()))
             {
-                if (Images[j].m_ShapeID != uShapeID)
-                    continue;
-                if (Images[j].m_UseCount > 0)
-                    --Images[j].m_UseCount;
-                if (Images[j].m_UseCount == 0)
-                    Images.erase(Images.begin() + static_cast<std::ptrdiff_t>(j));
-                break;
+                if (uKept != i)
+                {
+                    Quads[uKept] = Quads[i];
+                    QuadNames[uKept] = std::move(QuadNames[i]);
+                }
+                ++uKept;
+                if (i < uIDs)
+                    QuadIDs[uKeptIDs++] = QuadIDs[i];
+                continue;
             }
+            if (!_bRetrieveSubMaterials || i >= uIDs)
+                continue;
+            const auto oImage = ImageOfShape.find(QuadIDs[i]);
+            if (oImage == ImageOfShape.end() || Dropped[oImage->second])
+                continue;
+            Swf::CSwfImageData& Image = Images[oImage->second];
+            if (Image.m_UseCount > 0)
+                --Image.m_UseCount;
+            if (Image.m_UseCount == 0)
+                Dropped[oImage->second] = true;
         }
+        for (size_t i = Quads.size(); i < uIDs; ++i)
+            QuadIDs[uKeptIDs++] = QuadIDs[i];
+        Quads.resize(uKept);
+        QuadNames.resize(uKept);
+        QuadIDs.resize(uKeptIDs);
+        size_t uKeptImages = 0;
+        for (size_t j = 0; j < Images.size(); ++j)
+        {
+            if (Dropped[j])
+                continue;
+            if (uKeptImages != j)
+                Images[uKeptImages] = std::move(Images[j]);
+            ++uKeptImages;
+        }
+        Images.resize(uKeptImages);
     }
     if (Quads.size() > kMaxQuads)
         throw Swf::CSwfException("Quads.size() <= 16384", "The SWF file " + _pOptions->m_FileName.GetFullFileName() +
@@ -367,11 +401,13 @@ uint32_t CSwfImporter::ImportTexturedMaterial(std::vector<Swf::CMeshVertex>* _pV
 
         if (QuadIDs.size() != Quads.size())
             Base::AssertMsg(false, "quadIDs.GetSize() == quadsArray.GetSize()", "", "", 0);
+        std::unordered_map<uint32_t, size_t> SortedImageOfShape;
+        for (size_t j = 0; j < Images.size(); ++j)
+            SortedImageOfShape.emplace(Images[j].m_ShapeID, j);
         for (size_t i = 0; i < Quads.size() && i < QuadIDs.size(); ++i)
         {
-            size_t j = 0;
-            while (j < Images.size() && Images[j].m_ShapeID != QuadIDs[i])
-                ++j;
+            const auto oImage = SortedImageOfShape.find(QuadIDs[i]);
+            const size_t j = oImage != SortedImageOfShape.end() ? oImage->second : Images.size();
             if (j >= Images.size())
             {
                 // Shown with the page's first texel rather than with a
@@ -460,17 +496,78 @@ void CopyTreeToJoints(const Base::CDataNode<T>& _Root, CJoint* _pDestRoot, FSet 
     }
 }
 
-// The joint of a quad: a shape on the main timeline (no name) follows the
-// root; a name no joint has is reported and gives null.
-CJoint* FindQuadJoint(CJoint* _pRoot, const Base::CHierarchicalName& _Name)
+// The joints below a skeleton's root by name, the first of a name in
+// depth-first order as the root's FindJointByPath finds it, while dummy
+// joints are taken out: one walk for all the quads of a file rather than one
+// per quad. Joints taken out stay allocated until this is destroyed, so no
+// new joint takes the address of one still listed.
+class CQuadJoints
 {
-    if (_Name.IsEmpty())
-        return _pRoot;
-    CJoint* pJoint = _pRoot->FindJointByPath(_Name);
-    if (pJoint == nullptr)
-        Base::AssertMsg(false, "pJoint", ("No joint is named " + _Name.GetName()).c_str(), "", 0);
-    return pJoint;
-}
+public:
+    explicit CQuadJoints(CJoint* _pRoot) : m_pRoot(_pRoot)
+    {
+        for (CJoint* pChild = _pRoot->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling())
+            pChild->VisitPreOrder([this](CJoint* _pJoint) {
+                Add(_pJoint);
+                return true;
+            });
+    }
+    CQuadJoints(const CQuadJoints&) = delete;
+    CQuadJoints& operator=(const CQuadJoints&) = delete;
+    ~CQuadJoints()
+    {
+        for (CJoint* pJoint : m_Removed)
+        {
+            pJoint->DestroyAllChildren();
+            delete pJoint;
+        }
+    }
+
+    void Add(CJoint* _pJoint) { m_Joints[_pJoint->GetName().GetName()].m_Joints.push_back(_pJoint); }
+
+    // A shape on the main timeline (no name) follows the root; a name no
+    // joint has is reported and gives null.
+    CJoint* Find(const Base::CHierarchicalName& _Name)
+    {
+        if (_Name.IsEmpty())
+            return m_pRoot;
+        CJoint* pFound = nullptr;
+        if (const auto oIter = m_Joints.find(_Name.GetName()); oIter != m_Joints.end())
+        {
+            SNamed& Named = oIter->second;
+            while (Named.m_uFirst < Named.m_Joints.size() && m_Gone.count(Named.m_Joints[Named.m_uFirst]) != 0)
+                ++Named.m_uFirst;
+            if (Named.m_uFirst < Named.m_Joints.size())
+                pFound = Named.m_Joints[Named.m_uFirst];
+        }
+        if (pFound == nullptr)
+            Base::AssertMsg(false, "pJoint", ("No joint is named " + _Name.GetName()).c_str(), "", 0);
+        return pFound;
+    }
+
+    // Takes the joint and all below it out of the skeleton and of the names.
+    void Remove(CJoint* _pJoint)
+    {
+        _pJoint->VisitPreOrder([this](CJoint* _pGone) {
+            m_Gone.insert(_pGone);
+            return true;
+        });
+        _pJoint->GetParent()->RemoveChild(_pJoint);
+        m_Removed.push_back(_pJoint);
+    }
+
+private:
+    struct SNamed
+    {
+        std::vector<CJoint*> m_Joints;
+        // Those before it are gone.
+        size_t m_uFirst = 0;
+    };
+    CJoint* m_pRoot;
+    std::unordered_map<std::string, SNamed> m_Joints;
+    std::unordered_set<const CJoint*> m_Gone;
+    std::vector<CJoint*> m_Removed;
+};
 
 Maths::CRectangle SkinRectangle(CJoint* _pJoint, const Maths::CRectangle& _Quad)
 {
@@ -518,6 +615,14 @@ CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions
 {
     const CImportScope Scope(*this, _pOptions->m_FileName);
     CTypedResourceHandle<CSkinData> Skin = GetNamedOrRefuse<CSkinData>(_pOptions->m_FileName);
+    // A skin imported before is held on: its skeleton is about to be renamed
+    // and to lose joints, so its mesh goes first, whether or not this import
+    // gets as far as a new one.
+    if (Skin->GetVertices().GetSize() != 0 || Skin->GetIndices().GetSize() != 0)
+    {
+        Skin->SetIndices(Base::CArray<uint16_t>());
+        Skin->SetVertices(Base::CArray<CSkinVertex>(), Skin->UsesVertexColor(), Skin->UsesUVs(), Skin->UsesNormals());
+    }
     std::vector<Base::CHierarchicalName> QuadNames;
     std::vector<Maths::CRectangle> Quads;
     BuildSkeleton(_pOptions->m_FileName, *Skin, &QuadNames, &Quads);
@@ -527,10 +632,11 @@ CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions
         MakeOutputName(_pOptions->m_CollisionDirectory, _pOptions->m_FileName, _pOptions->m_CollisionExtension);
     _pOptions->m_CollisionData = GetNamedOrRefuse<C2DCollisionData>(CollisionName);
 
+    CQuadJoints QuadJoints(pRoot);
     for (size_t q = 0; q < Quads.size() && q < QuadNames.size(); ++q)
     {
         const Base::CString& strName = QuadNames[q].GetName();
-        CJoint* pJoint = FindQuadJoint(pRoot, QuadNames[q]);
+        CJoint* pJoint = QuadJoints.Find(QuadNames[q]);
         if (pJoint == nullptr)
             continue;
         const Maths::CRectangle Rect = SkinRectangle(pJoint, Quads[q]);
@@ -559,16 +665,25 @@ CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions
                 pParent->AddChildOnFront(pCorner);
             else
                 pParent->AddChildOnEnd(pCorner);
+            QuadJoints.Add(pCorner);
         }
-        pParent->DestroyChild(pJoint);
+        QuadJoints.Remove(pJoint);
     }
 
     std::erase_if(QuadNames, [](const Base::CHierarchicalName& _Name) { return IsReservedName(_Name.GetName()); });
+    // A skin binds its vertices by their joints' names, and the root's name
+    // brings back the root: a clip of that name could not keep its shapes.
+    for (const Base::CHierarchicalName& Name : QuadNames)
+        if (Name == pRoot->GetName())
+            throw Swf::CSwfException("QuadName != RootName", "The SWF file " + _pOptions->m_FileName.GetFullFileName() +
+                                                                 " has a clip named " + Name.GetName() +
+                                                                 ", the name of the skeleton's root");
 
     std::vector<Swf::CMeshVertex> MeshVertices;
     std::vector<uint16_t> MeshIndices;
     ImportTexturedMaterial(&MeshVertices, &MeshIndices, _pOptions, true);
 
+    const CSkinJoints Joints(pRoot);
     Base::CArray<CSkinVertex> Vertices;
     for (size_t k = 0; k < MeshVertices.size(); ++k)
     {
@@ -580,7 +695,12 @@ CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions
         Vertex.m_UV = CFloat2(Mesh.m_fU, Mesh.m_fV);
         Vertex.m_fWeight = 1.0f;
         // A quad without a joint of its own stays with the root.
-        Vertex.m_pJoint = k / 4 < QuadNames.size() ? FindQuadJoint(pRoot, QuadNames[k / 4]) : nullptr;
+        if (k / 4 < QuadNames.size() && !QuadNames[k / 4].IsEmpty())
+        {
+            Vertex.m_pJoint = Joints.Find(QuadNames[k / 4].GetName());
+            if (Vertex.m_pJoint == nullptr && k % 4 == 0)
+                Base::AssertMsg(false, "pJoint", ("No joint is named " + QuadNames[k / 4].GetName()).c_str(), "", 0);
+        }
         if (Vertex.m_pJoint == nullptr)
             Vertex.m_pJoint = pRoot;
         Vertices.Add(Vertex);

@@ -22,6 +22,20 @@ void CSwfMeshParser::OnHeader(const CSwfFileHeader& _Header)
                             "only one frame.");
 }
 
+void CSwfMeshParser::OnEnd()
+{
+    // Every quad and every joint of a clip holds its full name.
+    for (const auto& Parent : m_SpriteParents)
+    {
+        if (Parent.first == -1)
+            continue;
+        size_t uLength = GetShapeName(Parent.first).size();
+        for (int Ancestor : GetSpriteAncestors(Parent.first))
+            uLength += GetShapeName(Ancestor).size() + 1;
+        CheckNameLength(uLength);
+    }
+}
+
 void CSwfMeshParser::ProcessTag(CTag* _pTag)
 {
     TrackTag(_pTag);

@@ -62,7 +62,7 @@ public:
 protected:
     void OnHeader(const CSwfFileHeader& _Header) override;
     void ProcessTag(CTag* _pTag) override;
-    void OnEnd() override {}
+    void OnEnd() override;
 
 private:
     // The names of the clips from the main timeline down to _Clip.

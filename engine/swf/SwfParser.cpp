@@ -148,6 +148,13 @@ void CSwfParser::CheckNesting() const
     }
 }
 
+void CSwfParser::CheckNameLength(size_t _uLength)
+{
+    if (_uLength > MaxNameLength)
+        throw CSwfException("Name.size() <= " + std::to_string(MaxNameLength),
+                            "An SWF clip's full name is longer than " + std::to_string(MaxNameLength) + " characters");
+}
+
 void CSwfParser::TrackTag(CTag* _pTag)
 {
     const int Code = _pTag->GetCode();

@@ -36,6 +36,9 @@ public:
     // How deep clips may hold each other, counted from the main timeline:
     // names, trees and joints are built along every chain of clips.
     static constexpr size_t MaxNesting = 256;
+    // How long a clip's full name may be: every key or quad of the clip
+    // holds a copy, so a longer one would cost its length for each of them.
+    static constexpr size_t MaxNameLength = 4096;
 
     CSwfParser() = default;
     CSwfParser(const CSwfParser&) = delete;
@@ -75,6 +78,8 @@ protected:
     int FindDepthCharacter(uint16_t _uDepth) const;
     // Throws CSwfException when a clip lies deeper than MaxNesting.
     void CheckNesting() const;
+    // Throws CSwfException when a full name is longer than MaxNameLength.
+    static void CheckNameLength(size_t _uLength);
 
     std::map<int, SDictionaryEntry> m_Dictionnary;
     std::map<int, int> m_SpriteParents;

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/Exception.h"
 #include "engine/animation/AnimationPlayer.h"
 #include "tests/engine/swf/SwfTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -41,10 +42,26 @@ private:
     int* m_pCount;
 };
 
+// Refuses every message as the engine's handlers refuse one that lacks its
+// parameters or names a file that cannot be had.
+class CRefusingHandler : public SwfTest::CInertHandler
+{
+public:
+    CRefusingHandler() : CInertHandler("PlaySound", 1) {}
+    void PreProcess(Engine::CAnimationMessage*) override
+    {
+        throw Base::CException("0", "PlaySound message param should be <Relative Sound Path>");
+    }
+};
+
 class SwfAnimationParserTest : public ::testing::Test
 {
 protected:
-    SwfAnimationParserTest() { m_Player.AddMessageHandler(new CPreProcessCounter("DoEvent", 7, &m_PreProcessed)); }
+    SwfAnimationParserTest()
+    {
+        m_Player.AddMessageHandler(new CPreProcessCounter("DoEvent", 7, &m_PreProcessed));
+        m_Player.AddMessageHandler(new CRefusingHandler());
+    }
 
     bool Parse(Engine::Swf::CSwfAnimationParser& _Parser, const CBytes& _File)
     {
@@ -233,6 +250,26 @@ TEST_F(SwfAnimationParserTest, SpritesDefinedAfterTheFirstFramesAreTimedFromThei
     }
 }
 
+TEST_F(SwfAnimationParserTest, KeysOfOneTimeKeepTheirFileOrder)
+{
+    // A clip moved many times within one frame: the player applies keys of
+    // one time in their order, so the last move must stay the last key.
+    CSwfWriter Writer;
+    Writer.Add(SwfTag::DefineSprite(3, 1, {SwfTag::ShowFrame()})).Add(SwfTag::PlaceObject2(Place(1, 3, "Body")));
+    constexpr int Moves = 64;
+    for (int i = 1; i <= Moves; ++i)
+        Writer.Add(SwfTag::PlaceObject2(MoveTo(1, i * 20, 0)));
+    Writer.Add(SwfTag::ShowFrame()).Add(SwfTag::PlaceObject2(MoveTo(1, 0, 20))).Add(SwfTag::End());
+    Engine::Swf::CSwfAnimationParser Parser(&m_Player);
+    ASSERT_TRUE(Parse(Parser, Writer.Build()));
+    std::vector<Engine::CAnimationKey> Keys;
+    Parser.GetKeys(&Keys);
+    ASSERT_EQ(Keys.size(), static_cast<size_t>(Moves + 2));
+    for (int i = 0; i <= Moves; ++i)
+        EXPECT_EQ(Keys[i].m_Transformation[12], static_cast<float>(i)) << i;
+    EXPECT_EQ(Keys.back().m_Transformation[13], 1.0f);
+}
+
 TEST_F(SwfAnimationParserTest, TimelinesUsingTheSameDepthKeepTheirPlacementsApart)
 {
     // Body stands at depth 1 of the main timeline, Hand at depth 1 of Arm,
@@ -294,6 +331,16 @@ TEST_F(SwfAnimationParserTest, RefusedTimelines)
          "An object has been removed, or its name changed in frame #1"},
         {"empty label", {SwfTag::ShowFrame(), SwfTag::FrameLabel("")}, 0x1800, "Found an empty Frame Label Frame #1"},
         {"unknown message", {SwfTag::FrameLabel("Explode now")}, 0x1800, "'Explode' is an unknown messageType"},
+        // The joint name of every key holds it.
+        {"long name",
+         {SwfTag::DefineSprite(4, 1, {SwfTag::ShowFrame()}),
+          SwfTag::DefineSprite(3, 1, {SwfTag::PlaceObject2(Place(1, 4, std::string(2100, 'a').c_str())),
+                                      SwfTag::ShowFrame()}),
+          SwfTag::PlaceObject2(Place(1, 3, std::string(2000, 'b').c_str()))},
+         0x1800,
+         "An SWF clip's full name is longer than 4096 characters"},
+        {"message its handler refuses", {SwfTag::ShowFrame(), SwfTag::FrameLabel("PlaySound")}, 0x1800,
+         "PlaySound message param should be <Relative Sound Path> (frame #1)"},
         {"zero rate", {}, 0x0000, "frame rate must be above 0"},
         {"negative rate", {}, 0xFF00, "frame rate must be above 0"},
         // A moved shape with neither a name nor a named parent.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -642,6 +644,112 @@ TEST_F(SwfTexturedImportTest, ASkinWithAQuadOnTheRootSavesAndLoadsBack)
     ASSERT_EQ(Copy->GetVertices().GetSize(), 4u);
     for (const Engine::CSkinVertex& Vertex : Copy->GetVertices())
         EXPECT_EQ(Vertex.m_pJoint, Copy->GetSkeleton()->GetRoot());
+}
+} // namespace
+} // namespace SwfTest
+
+namespace SwfTest
+{
+namespace
+{
+// A clip named as the skeleton's root could not keep its shapes: a skin
+// binds vertices by their joints' names, and that name brings back the root.
+// Other names import; the skin file then keeps them or refuses them.
+TEST_F(SwfTexturedImportTest, AClipNamedAsTheRootIsRefusedAndOtherNamesSaveOrAreRefusedOnSave)
+{
+    enum class EOutcome
+    {
+        LoadsBack,
+        SaveRefused,
+        ImportRefused,
+    };
+    const std::pair<std::string, EOutcome> Cases[] = {
+        {"Arm", EOutcome::LoadsBack},           {"Back\\slash", EOutcome::LoadsBack},
+        {"Root", EOutcome::ImportRefused},      {"Say \"hi\"", EOutcome::SaveRefused},
+        {"Two\nLines", EOutcome::SaveRefused},
+    };
+    int File = 0;
+    for (const auto& [strClip, Outcome] : Cases)
+    {
+        const std::string strFile = "clip" + std::to_string(File++);
+        CSwfWriter Writer;
+        Writer.Add(SwfTag::DefineBitsLossless2(1, 8, 8, Texels(64, 0)))
+            .Add(BitmapShape(2, 1, 8, 8))
+            .Add(SwfTag::DefineSprite(10, 1, {SwfTag::PlaceObject2(Place(1, 2)), SwfTag::ShowFrame()}))
+            .Add(SwfTag::PlaceObject2(Place(1, 10, strClip.c_str())))
+            .Add(SwfTag::ShowFrame())
+            .Add(SwfTag::End());
+        WriteFile(strFile + ".swf", Writer.Build());
+        m_Options.m_FileName = Base::CFileName("Data/" + strFile + ".swf");
+        TestSupport::CAssertionRecorder Reports;
+        Engine::CTypedResourceHandle<Engine::CSkinData> Skin(m_App.m_Manager.ImportResource(&m_Options));
+        if (Outcome == EOutcome::ImportRefused)
+        {
+            EXPECT_FALSE(Skin.IsValidHandle()) << strClip;
+            EXPECT_TRUE(Reports.Contains(strFile + ".swf has a clip named Root")) << strClip;
+            continue;
+        }
+        ASSERT_TRUE(Skin.IsValidHandle()) << strClip;
+        ASSERT_EQ(Skin->GetVertices().GetSize(), 4u) << strClip;
+        const Engine::CJoint* pJoint = Skin->GetVertices()[0].m_pJoint;
+        ASSERT_NE(pJoint, Skin->GetSkeleton()->GetRoot()) << strClip;
+        const Base::CFileName SkinName("Data/" + strFile + ".ahsskin");
+        if (Outcome == EOutcome::SaveRefused)
+        {
+            EXPECT_THROW(m_App.m_Manager.SaveResource(Skin, SkinName), Base::CFileException) << strClip;
+            continue;
+        }
+        m_App.m_Manager.SaveResource(Skin, SkinName);
+        Engine::CTypedResourceHandle<Engine::CSkinData> Copy(m_App.m_Manager.LoadResource(SkinName));
+        ASSERT_TRUE(Copy.IsValidHandle() && Copy->IsLoaded()) << strClip;
+        ASSERT_EQ(Copy->GetVertices().GetSize(), 4u) << strClip;
+        for (const Engine::CSkinVertex& Vertex : Copy->GetVertices())
+        {
+            ASSERT_NE(Vertex.m_pJoint, nullptr) << strClip;
+            EXPECT_NE(Vertex.m_pJoint, Copy->GetSkeleton()->GetRoot()) << strClip;
+            EXPECT_EQ(Vertex.m_pJoint->GetName(), pJoint->GetName()) << strClip;
+        }
+    }
+}
+} // namespace
+} // namespace SwfTest
+
+namespace SwfTest
+{
+namespace
+{
+// A skin still held is imported again from a file whose clips took other
+// names: its joints are renamed and a dummy's joint is taken away before the
+// new file is refused at its bitmaps. No vertex of the skin may stay on a
+// joint that went.
+TEST_F(SwfTexturedImportTest, ASkinImportedAgainAndRefusedKeepsNoVertexOnAJointThatWent)
+{
+    const auto Movie = [](const char* _szClip, uint16_t _uBitmapWidth) {
+        CSwfWriter Writer;
+        Writer.Add(SwfTag::DefineBitsLossless2(1, _uBitmapWidth, 1, Texels(_uBitmapWidth, 0)))
+            .Add(BitmapShape(2, 1, 8, 8))
+            .Add(SwfTag::DefineSprite(10, 1, {SwfTag::PlaceObject2(Place(1, 2)), SwfTag::ShowFrame()}))
+            .Add(SwfTag::PlaceObject2(Place(1, 10, _szClip)))
+            .Add(SwfTag::ShowFrame())
+            .Add(SwfTag::End());
+        return Writer.Build();
+    };
+    WriteFile("again.swf", Movie("Arm", 8));
+    m_Options.m_FileName = Base::CFileName("Data/again.swf");
+    Engine::CTypedResourceHandle<Engine::CSkinData> Skin(m_App.m_Manager.ImportResource(&m_Options));
+    ASSERT_TRUE(Skin.IsValidHandle());
+    ASSERT_EQ(Skin->GetVertices().GetSize(), 4u);
+
+    WriteFile("again.swf", Movie("Arm_DUMMY_", 1100));
+    TestSupport::CAssertionRecorder Reports;
+    EXPECT_FALSE(m_App.m_Manager.ImportResource(&m_Options).IsValidHandle());
+    std::set<const Engine::CJoint*> Joints;
+    Skin->GetSkeleton()->GetRoot()->VisitPreOrder([&Joints](Engine::CJoint* _pJoint) {
+        Joints.insert(_pJoint);
+        return true;
+    });
+    for (const Engine::CSkinVertex& Vertex : Skin->GetVertices())
+        EXPECT_EQ(Joints.count(Vertex.m_pJoint), 1u);
 }
 } // namespace
 } // namespace SwfTest

@@ -220,6 +220,14 @@ TEST(SwfMeshParserTest, RefusedMeshes)
     const SCase Cases[] = {
         {"two frames", {}, 2, "Meshes file should have only one frame."},
         {"no frames", {}, 0, "Meshes file should have only one frame."},
+        // Every quad's name holds it.
+        {"long name",
+         {SwfTag::DefineSprite(4, 1, {SwfTag::ShowFrame()}),
+          SwfTag::DefineSprite(3, 1, {SwfTag::PlaceObject2(Place(1, 4, std::string(2100, 'a').c_str())),
+                                      SwfTag::ShowFrame()}),
+          SwfTag::PlaceObject2(Place(1, 3, std::string(2000, 'b').c_str()))},
+         1,
+         "An SWF clip's full name is longer than 4096 characters"},
         {"clip twice",
          {Sprite, SwfTag::PlaceObject2(Place(1, 3)), SwfTag::PlaceObject2(Place(2, 3))},
          1,

@@ -146,6 +146,25 @@ std::vector<std::pair<std::string, CBytes>> MakeSeeds()
             .Add(SwfTag::End());
         Seeds.emplace_back("fill_sides.swf", Writer.Build());
     }
+    {
+        // A clip moved twice in its first frame, and labels a handler takes
+        // and one it refuses.
+        TestSupport::CSwfWriter Writer;
+        Writer.SetFrameCount(2);
+        TestSupport::SSwfPlaceObject2 Again = Move;
+        Again.m_Matrix.m_TranslateX = 900;
+        Writer.Add(SwfTag::FileAttributes(0x08))
+            .Add(SwfTag::DefineSprite(3, 1, {SwfTag::ShowFrame()}))
+            .Add(SwfTag::PlaceObject2(Place(1, 3, "Body")))
+            .Add(SwfTag::PlaceObject2(Move))
+            .Add(SwfTag::PlaceObject2(Again))
+            .Add(SwfTag::FrameLabel("PlaySound Data/step.ogg"))
+            .Add(SwfTag::ShowFrame())
+            .Add(SwfTag::FrameLabel("PlaySound"))
+            .Add(SwfTag::ShowFrame())
+            .Add(SwfTag::End());
+        Seeds.emplace_back("labels.swf", Writer.Build());
+    }
     return Seeds;
 }
 

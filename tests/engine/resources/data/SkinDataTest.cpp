@@ -286,3 +286,43 @@ TEST(SkinDataValuesTest, NewDataAndSetters)
     EXPECT_TRUE(Reports.Contains("_pMaterial.IsValidHandle()"));
 }
 } // namespace
+
+namespace
+{
+// The file lists the vertices' joints separated by commas: a joint whose name
+// holds one (an SWF clip may be called so) is written, and the loader then
+// refuses the file. Owned by the skin file's saver; left for its owner.
+TEST_F(SkinDataTest, DISABLED_AJointWhoseNameHoldsACommaIsRefusedOnSaveOrLoadsBack)
+{
+    CTypedResourceHandle<CSkinData> Skin = Load(SkinBody({}));
+    ASSERT_NE(Skin.Get(), nullptr);
+    Engine::CJoint* pJoint = Skin->GetSkeleton()->GetRoot()->CreateChild();
+    pJoint->SetName(Base::CHierarchicalName("Arm,Leg"));
+    Base::CArray<CSkinVertex> Vertices = Skin->GetVertices();
+    for (size_t i = 0; i < Vertices.GetSize(); ++i)
+        Vertices[i].m_pJoint = pJoint;
+    Skin->SetVertices(Vertices, true, true, false);
+    std::string strSaved;
+    try
+    {
+        strSaved = SaveBody("ahsskin", Skin);
+    }
+    catch (const Base::CFileException&)
+    {
+        return;
+    }
+    TestSupport::CAssertionRecorder Reports;
+    CTypedResourceHandle<CSkinData> Copy;
+    try
+    {
+        Copy = Load(strSaved, "Data/Copy.ahsskin");
+    }
+    catch (const Base::CException& Refused)
+    {
+        FAIL() << "saved, then refused: " << Refused.GetMessage();
+    }
+    ASSERT_NE(Copy.Get(), nullptr);
+    ASSERT_EQ(Copy->GetVertices().GetSize(), Vertices.GetSize());
+    EXPECT_EQ(Copy->GetVertices()[0].m_pJoint->GetName().GetName(), "Arm,Leg");
+}
+} // namespace
