@@ -194,7 +194,7 @@ void CSwfAnimationParser::ProcessLabel(CFrameLabelTag* _pLabel)
     catch (const Base::CException& Refused)
     {
         throw CSwfException(Refused.GetExpression(),
-                            Refused.GetMessage() + " (frame #" + std::to_string(GetCurrentFrame()) + ")");
+                            Refused.GetMessage() + " (frame #" + Base::ConvertToString(uint64_t(GetCurrentFrame())) + ")");
     }
     m_Messages.push_back(Message);
 }

@@ -41,6 +41,11 @@ void CAhsSkinDataSaver::Save(const CResourceHandle& _Resource, Base::CStreamWrit
         if (Joints.Find(pJoint->GetName().GetName()) != pJoint)
             Refuse(_Resource, "skin vertex " + Base::ConvertToString(static_cast<uint32_t>(i)) + " is on the joint '" +
                                   pJoint->GetName().GetName() + "', which its name does not find in the skeleton");
+        // The joints are listed separated by commas: a name holding one
+        // would be read back as two.
+        if (pJoint->GetName().GetName().Find(",") != Base::CString::npos)
+            Refuse(_Resource, "skin vertex " + Base::ConvertToString(static_cast<uint32_t>(i)) + " is on the joint '" +
+                                  pJoint->GetName().GetName() + "', whose name holds a comma the file cannot keep");
         const Base::CString strSeparator = i == 0 ? "" : ",";
         strJoints += strSeparator + pJoint->GetName().GetName();
         strVertices += strSeparator + VertexText(Vertices[i]);

@@ -291,8 +291,8 @@ namespace
 {
 // The file lists the vertices' joints separated by commas: a joint whose name
 // holds one (an SWF clip may be called so) is written, and the loader then
-// refuses the file. Owned by the skin file's saver; left for its owner.
-TEST_F(SkinDataTest, DISABLED_AJointWhoseNameHoldsACommaIsRefusedOnSaveOrLoadsBack)
+// refuses the file: the saver refuses it first.
+TEST_F(SkinDataTest, AJointWhoseNameHoldsACommaIsRefusedOnSaveOrLoadsBack)
 {
     CTypedResourceHandle<CSkinData> Skin = Load(SkinBody({}));
     ASSERT_NE(Skin.Get(), nullptr);
