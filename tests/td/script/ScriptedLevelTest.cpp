@@ -475,7 +475,9 @@ constexpr const char* KeptSlotScript = R"(
 class CKept : IEventHandler
 {
     CReuseTimeOverEventHandler@ m_Ready = CReuseTimeOverEventHandler();
+    CWindowEventHandler@ m_Hidden = CWindowEventHandler();
     void OnReady(CDeckSlot@ _Slot) { Record("ready"); }
+    void OnHidden(CWindow@ _Slot) { Record("hidden"); }
 }
 CKept g_Kept;
 void main()
@@ -488,6 +490,8 @@ void main()
     f.AddChildOnEnd(s);
     g_Kept.m_Ready.SetCallback(g_Kept, ReuseTimeOverEvent(g_Kept.OnReady));
     s.RegisterToEventReuseTimeOver(g_Kept.m_Ready);
+    g_Kept.m_Hidden.SetCallback(g_Kept, WindowEvent(g_Kept.OnHidden));
+    s.RegisterToEventHidden(g_Kept.m_Hidden);
 }
 )";
 
@@ -766,6 +770,29 @@ TEST_F(ScriptedLevel, ADeckSlotThatOutlivesTheLevelNoLongerCallsItsScript)
     Records().clear();
     ASSERT_EQ(Run(szReuse), "");
     Steps(5);
+    EXPECT_EQ(Records(), Strings{});
+}
+
+// The same for the window events of a slot the level's script left behind.
+// Disabled: the GUI's subscriptions are not told when a level's script
+// program goes, so its handlers run on after the level.
+TEST_F(ScriptedLevel, DISABLED_AWindowThatOutlivesTheLevelNoLongerCallsItsScript)
+{
+    auto Data = MakeLevelData(LevelTest::SLevelSpec());
+    Data->SetScriptProjectFileName(Base::CFileName("Data/LevelScript/Kept.bhsproj"));
+    ASSERT_NE(StartLevel(Data), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return Level()->GetCurrentProgram() != nullptr; }, 600));
+    const char* szHide = R"(
+        CDeckSlot@ s = cast<CDeckSlot>(GetGuiManager().GetModule("Kept").GetForm("Kept").GetChild("Slot"));
+        s.Show();
+        s.Hide();
+    )";
+    ASSERT_EQ(Run(szHide), "");
+    EXPECT_EQ(Records(), Strings{"hidden"});
+    Game().DestroyCurrentLevel();
+    Steps(2);
+    Records().clear();
+    ASSERT_EQ(Run(szHide), "");
     EXPECT_EQ(Records(), Strings{});
 }
 } // namespace
