@@ -12,6 +12,15 @@ unsigned& RunningHandlers()
     return s_uCount;
 }
 
+void RefuseNestedHandler()
+{
+    static const char s_szMessage[] = "Event handlers nested too deep: an event is raised again by its own handlers";
+    if (asIScriptContext* pContext = asGetActiveContext())
+        pContext->SetException(s_szMessage);
+    else
+        BASE_ASSERT_MSG(RunningHandlers() < kMostNestedHandlers, s_szMessage);
+}
+
 void ClearUnsetArguments(asIScriptContext* _pContext, const asIScriptFunction* _pFunction, unsigned _uSet)
 {
     for (asUINT i = _uSet; i < _pFunction->GetParamCount(); ++i)

@@ -122,6 +122,13 @@ void ClearUnsetArguments(AngelScript::asIScriptContext* _pContext, const AngelSc
                          unsigned _uSet);
 
 unsigned& RunningHandlers();
+// Handlers that raise an event whose handlers raise one again nest one
+// native call in another; the script engine stops its own nesting further
+// on, and then names no place of the script's. This many is far beyond what
+// honest handlers nest.
+constexpr unsigned kMostNestedHandlers = 64;
+// The script whose call raised the event once more fails at that call.
+void RefuseNestedHandler();
 class CRunningHandler
 {
 public:
@@ -254,6 +261,11 @@ private:
         if (m_pMethod == nullptr)
         {
             BASE_ASSERT(m_pMethod);
+            return R();
+        }
+        if (Detail::RunningHandlers() >= Detail::kMostNestedHandlers)
+        {
+            Detail::RefuseNestedHandler();
             return R();
         }
         Detail::CRunningHandler Running;

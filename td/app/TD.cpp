@@ -36,6 +36,7 @@
 #include "gui/core/GuiModule.h"
 #include "scripting/AngelScriptProgram.h"
 #include "td/script/GameSubscriptions.h"
+#include "td/script/SlotWidgetsAPI.h"
 #include "scripting/ExecuteContext.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/Barney.h"
@@ -253,7 +254,10 @@ public:
     void ForgetScriptHandlersOf(Engine::CProgram* _pProgram) override
     {
         if (auto* pProgram = Base::DynamicCast<Scripting::CAngelScriptProgram>(_pProgram))
+        {
             CGameSubscriptions::Get().ForgetModule(pProgram->GetModule());
+            ForgetSlotWidgetHandlersOf(pProgram->GetModule());
+        }
     }
     bool IsVeteranModeEnabled() const override { return m_Game.IsVeteranModeEnabled(); }
     float GetCreepLifeRatio() const override { return m_Game.GetCreepLifeRatio(); }

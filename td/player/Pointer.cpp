@@ -67,6 +67,11 @@ CPointer::CPointer(CTYXPlayer* _pPlayer) : m_pPlayer(_pPlayer)
     m_ButtonDownSubscriber.Set(this, &CPointer::OnMouseButtonDown);
     m_ElementBuiltSubscriber.Set(this, &CPointer::OnElementBuilt);
     m_WrenchUsedSubscriber.Set(this, &CPointer::OnWrenchUsed);
+    // The hand hears a build before anyone else, as long as it lives, so
+    // that whatever another listener does with the tool comes after the
+    // hand has let it go, as it would just after the build; a pause and a
+    // resume would otherwise put it behind every listener there is.
+    m_pPlayer->GetBuildTowerTool()->RegisterToEventElementBuilt(&m_ElementBuiltSubscriber);
     // A change of tools sets off a few changes its handlers ask for; a
     // thousand is handlers that answer every change with another.
     m_ActsAfterChange.SetMostActs(1000, [] {
@@ -80,13 +85,13 @@ CPointer::CPointer(CTYXPlayer* _pPlayer) : m_pPlayer(_pPlayer)
 CPointer::~CPointer()
 {
     Deactivate();
+    m_pPlayer->GetBuildTowerTool()->UnregisterFromEventElementBuilt(&m_ElementBuiltSubscriber);
 }
 
 void CPointer::Activate()
 {
     if (m_bActive || m_bClosed)
         return;
-    m_pPlayer->GetBuildTowerTool()->RegisterToEventElementBuilt(&m_ElementBuiltSubscriber);
     m_pPlayer->GetScrapperTool()->RegisterToEventUsed(&m_WrenchUsedSubscriber);
     GetGameServices().ListenToMouse(MouseListeners());
     m_bActive = true;
@@ -96,7 +101,6 @@ void CPointer::Deactivate()
 {
     if (!m_bActive)
         return;
-    m_pPlayer->GetBuildTowerTool()->UnregisterFromEventElementBuilt(&m_ElementBuiltSubscriber);
     m_pPlayer->GetScrapperTool()->UnregisterFromEventUsed(&m_WrenchUsedSubscriber);
     GetGameServices().StopListeningToMouse(MouseListeners());
     m_bActive = false;
@@ -404,7 +408,8 @@ void CPointer::UnregisterCrateListener(ICrateToolListener* _pListener)
 
 void CPointer::OnElementBuilt(CBuildTower* /*_pTool*/, CTDActorFromDeck* /*_pElement*/)
 {
-    DropCurrentTool();
+    if (m_bActive)
+        DropCurrentTool();
 }
 
 void CPointer::OnWrenchUsed(CWrench* /*_pWrench*/)

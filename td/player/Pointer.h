@@ -45,8 +45,9 @@ public:
     explicit CPointer(CTYXPlayer* _pPlayer);
     ~CPointer() override;
 
-    // Subscribes to the build tool's ElementBuilt, the wrench's Used and the
-    // application's mouse move, button-up and button-down events.
+    // Subscribes to the wrench's Used and the application's mouse move,
+    // button-up and button-down events; the build tool's ElementBuilt is
+    // heard for the hand's whole life, and answered while it is active.
     // Nothing while the hand is closed.
     void Activate();
     void Deactivate();

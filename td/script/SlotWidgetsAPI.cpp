@@ -10,6 +10,7 @@
 #include "scripting/ScriptArguments.h"
 #include "td/level/SlotButtons.h"
 #include "td/script/GameHandlers.h"
+#include "td/script/GameSubscriptions.h"
 
 namespace TD
 {
@@ -27,6 +28,8 @@ struct SReuseSubscription
     Base::SHandleId m_SlotId;
     CDeckSlot* m_pSlot;
     ReuseHandler* m_pHandler;
+    // The script module whose function the handler runs.
+    const void* m_pModule;
 
     CDeckSlot* LiveSlot() const
     {
@@ -76,7 +79,7 @@ void SubscribeReuseTimeOver(CDeckSlot* _pSlot, ReuseHandler* _pHandler)
         return;
     _pHandler->AddRef();
     _pSlot->RegisterToEventReuseTimeOver(_pHandler);
-    Subscriptions().push_back({_pSlot->GetHandleId(), _pSlot, _pHandler});
+    Subscriptions().push_back({_pSlot->GetHandleId(), _pSlot, _pHandler, ModuleOf(_pHandler)});
 }
 
 // One subscription per call, as the event keeps one entry per subscribe.
@@ -137,6 +140,24 @@ void RegisterSlotWidgetsAPI(CAngelScriptCompiler* _pCompiler)
     Scripting::GuiBinding::DeclareWindowTypes(_pCompiler, Types);
     ReuseHandler::RegisterEvent(_pCompiler, "void ReuseTimeOverEvent(CDeckSlot@)", "CReuseTimeOverEventHandler");
     Scripting::GuiBinding::RegisterWindowTypeMethods(_pCompiler, Types);
+}
+
+void ForgetSlotWidgetHandlersOf(const void* _pModule)
+{
+    if (_pModule == nullptr)
+        return;
+    std::vector<SReuseSubscription>& List = Subscriptions();
+    std::vector<SReuseSubscription> Gone;
+    auto oEnd = std::remove_if(List.begin(), List.end(),
+                               [&Gone, _pModule](const SReuseSubscription& _Entry)
+                               {
+                                   if (_Entry.m_pModule != _pModule)
+                                       return false;
+                                   Gone.push_back(_Entry);
+                                   return true;
+                               });
+    List.erase(oEnd, List.end());
+    LetGo(Gone);
 }
 
 unsigned GetSlotWidgetSubscriptionCount()

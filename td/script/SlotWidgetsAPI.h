@@ -16,4 +16,8 @@ void RegisterSlotWidgetsAPI(Scripting::CAngelScriptCompiler* _pCompiler);
 // Script handlers held by ReuseTimeOver subscriptions, those of slots
 // already gone included until the next subscription call lets them go.
 unsigned GetSlotWidgetSubscriptionCount();
+
+// A script program is going (a level's, as its level goes): its handlers
+// leave the slots' events, which may outlive it in a module of the menus.
+void ForgetSlotWidgetHandlersOf(const void* _pModule);
 } // namespace TD

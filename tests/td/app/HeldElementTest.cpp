@@ -369,3 +369,31 @@ TEST_F(HeldElement, AToolTakenAgainWhileItsBuildPaysKeepsTheBuiltElementAndOnePr
     EXPECT_EQ(uStrays, 0u);
 }
 } // namespace
+namespace
+{
+// A handler of the build itself that takes the tool again (as a level's
+// script that keeps building may): the hand lets the tool go for the build
+// before the handler's call, as if the call came just after, whichever of
+// the two heard the build first. After a pause the hand hears it last.
+TEST_F(HeldElement, AToolTakenAgainByAHandlerOfTheBuildStaysInHand)
+{
+    TD::CPointer& Hand = *Player().GetPlayerHand();
+    TD::CBuildTower* pTool = Player().GetBuildTowerTool();
+    const auto Template = Player().GetSlot(0).GetTemplate();
+    CActOnce<TD::CBuildTower*, TD::CTDActorFromDeck*> TakeAgain([&] { Hand.ToggleBuildTower(Template); });
+    pTool->RegisterToEventElementBuilt(&TakeAgain);
+    Player().DeactivateHand();
+    Player().ActivateHand();
+    Press(Deck(), "Deck0");
+    MoveTo(TileOnScreen(3, 3) + CFloat2(10, 10));
+    ASSERT_TRUE(pTool->IsBuildable());
+    m_Harness.Input().PressMouse();
+    m_Harness.Input().ReleaseMouse();
+    ASSERT_TRUE(m_Harness.Step());
+    pTool->UnregisterFromEventElementBuilt(&TakeAgain);
+    EXPECT_FALSE(TakeAgain.m_bArmed);
+    EXPECT_EQ(Hand.GetCurrentTool(), pTool);
+    EXPECT_TRUE(pTool->GetTemplate() == Template);
+    EXPECT_NE(pTool->GetPreview(), nullptr);
+}
+} // namespace

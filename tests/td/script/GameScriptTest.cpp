@@ -441,6 +441,70 @@ TEST_F(GameScript, PauseTwiceInAFramePausesOnceAndResumeWithoutALevelDoesNothing
     Game().UnregisterFromEventGameResumed(&Resumed);
 }
 
+// A handler that raises its own event again (the credits asked for from the
+// credits' handler, a slot shown from its Hidden handler and hidden from its
+// Showed one) nests one handler in another without end: the nesting stops
+// at a bound, the innermost handler failing at its call, reported with its
+// place, and the game goes on.
+TEST_F(GameScript, HandlersThatRaiseTheirOwnEventAgainStopAtABoundedDepth)
+{
+    const char* szCommon = R"(
+uint g_uCalls = 0;
+class CAgain : IEventHandler
+{
+    CDeckSlot@ m_Slot;
+    void OnCredits() { ++g_uCalls; GetGame().ShowCredits(); }
+    void OnShowed(CWindow@ _Window) { ++g_uCalls; m_Slot.Hide(); }
+    void OnHidden(CWindow@ _Window) { ++g_uCalls; m_Slot.Show(); }
+}
+CAgain g_Again;
+CGameEventHandler@ g_Credits = CGameEventHandler();
+CWindowEventHandler@ g_Showed = CWindowEventHandler();
+CWindowEventHandler@ g_Hidden = CWindowEventHandler();
+)";
+    const struct
+    {
+        const char* m_szBody;
+        const char* m_szPlace;
+    } aCases[] = {
+        {R"(
+        g_Credits.SetCallback(g_Again, GameEvent(g_Again.OnCredits));
+        GetGame().RegisterToEventCreditsAsked(g_Credits);
+        GetGame().ShowCredits();
+        GetGame().UnregisterFromEventCreditsAsked(g_Credits);
+        RecordInt(g_uCalls);
+    )",
+         "Test(7) : void CAgain::OnCredits()"},
+        {R"(
+        @g_Again.m_Slot = CreateDeckSlot("HudDeckSlot", "Again");
+        g_Showed.SetCallback(g_Again, WindowEvent(g_Again.OnShowed));
+        g_Hidden.SetCallback(g_Again, WindowEvent(g_Again.OnHidden));
+        g_Again.m_Slot.RegisterToEventShowed(g_Showed);
+        g_Again.m_Slot.RegisterToEventHidden(g_Hidden);
+        g_Again.m_Slot.Hide();
+        g_Again.m_Slot.UnregisterFromEventShowed(g_Showed);
+        g_Again.m_Slot.UnregisterFromEventHidden(g_Hidden);
+        DestroyComponent(g_Again.m_Slot);
+        RecordInt(g_uCalls);
+    )",
+         "Test(8) : void CAgain::OnShowed(CWindow@)"},
+    };
+    const char* szRefusal = "desc: Event handlers nested too deep";
+    for (const auto& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szPlace);
+        Records().clear();
+        const size_t uReports = m_Harness.Log().Count(szRefusal);
+        ASSERT_EQ(Run(Case.m_szBody, szCommon), "");
+        ASSERT_EQ(Records().size(), 1u);
+        EXPECT_GT(std::stoi(Records()[0]), 1);
+        EXPECT_LE(std::stoi(Records()[0]), 100);
+        EXPECT_EQ(m_Harness.Log().Count(szRefusal), uReports + 1);
+        EXPECT_TRUE(m_Harness.Log().Contains(Case.m_szPlace));
+        ASSERT_TRUE(m_Harness.Step());
+    }
+}
+
 TEST_F(GameScript, LoadEndedReachesTheScriptAfterALevelChange)
 {
     for (int i = 0; i < 3; ++i)

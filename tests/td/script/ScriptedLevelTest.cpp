@@ -469,6 +469,32 @@ void main()
 }
 )";
 
+// A level script that leaves a deck slot of its own in a module of the
+// menus, listening to it.
+constexpr const char* KeptSlotScript = R"(
+class CKept : IEventHandler
+{
+    CReuseTimeOverEventHandler@ m_Ready = CReuseTimeOverEventHandler();
+    CWindowEventHandler@ m_Hidden = CWindowEventHandler();
+    void OnReady(CDeckSlot@ _Slot) { Record("ready"); }
+    void OnHidden(CWindow@ _Slot) { Record("hidden"); }
+}
+CKept g_Kept;
+void main()
+{
+    CGuiModule@ m = GetGuiManager().CreateModule("Kept");
+    CForm@ f = CreateForm("Form", "Kept");
+    m.AddForm(f);
+    f.Show();
+    CDeckSlot@ s = CreateDeckSlot("HudDeckSlot", "Slot");
+    f.AddChildOnEnd(s);
+    g_Kept.m_Ready.SetCallback(g_Kept, ReuseTimeOverEvent(g_Kept.OnReady));
+    s.RegisterToEventReuseTimeOver(g_Kept.m_Ready);
+    g_Kept.m_Hidden.SetCallback(g_Kept, WindowEvent(g_Kept.OnHidden));
+    s.RegisterToEventHidden(g_Kept.m_Hidden);
+}
+)";
+
 // The bundled data with the level script added; the copy's new files are
 // not in the master file, so the game runs on it unchecked.
 struct SScriptedData
@@ -487,6 +513,9 @@ struct SScriptedData
         std::ofstream(m_strFolder + "/LevelScript/Unknown.zrass", std::ios::binary) << UnknownStatesScript;
         std::ofstream(m_strFolder + "/LevelScript/Unknown.bhsproj", std::ios::binary)
             << "ROOT\n{\n Name Unknown\n Files\n {\n  F Data/LevelScript/Unknown.zrass\n }\n}\n";
+        std::ofstream(m_strFolder + "/LevelScript/Kept.zrass", std::ios::binary) << KeptSlotScript;
+        std::ofstream(m_strFolder + "/LevelScript/Kept.bhsproj", std::ios::binary)
+            << "ROOT\n{\n Name Kept\n Files\n {\n  F Data/LevelScript/Kept.zrass\n }\n}\n";
         std::ofstream(m_strFolder + "/LevelScript/Broken.zrass", std::ios::binary) << "void main() { Nowhere(); }\n";
         std::ofstream(m_strFolder + "/LevelScript/Nameless.zrass", std::ios::binary) << "void main() {}\n";
         std::ofstream(m_strFolder + "/LevelScript/Nameless.bhsproj", std::ios::binary)
@@ -717,5 +746,53 @@ TEST_F(ScriptedLevel, ALevelScriptThatNamesNoStateForBarneyLeavesHimIdle)
                                     "script on barney before launching the level): he stays idle"),
               1u)
         << testing::PrintToString(m_Harness.Log().m_Lines);
+}
+
+// What a level's script listens to goes with the level: a deck slot it left
+// in a module of the menus calls its handler while the level plays, and no
+// more once the level and its script are gone.
+TEST_F(ScriptedLevel, ADeckSlotThatOutlivesTheLevelNoLongerCallsItsScript)
+{
+    auto Data = MakeLevelData(LevelTest::SLevelSpec());
+    Data->SetScriptProjectFileName(Base::CFileName("Data/LevelScript/Kept.bhsproj"));
+    ASSERT_NE(StartLevel(Data), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return Level()->GetCurrentProgram() != nullptr; }, 600));
+    const char* szReuse = R"(
+        CDeckSlot@ s = cast<CDeckSlot>(GetGuiManager().GetModule("Kept").GetForm("Kept").GetChild("Slot"));
+        s.SetReuseTime(0.01f);
+        s.Reuse();
+    )";
+    ASSERT_EQ(Run(szReuse), "");
+    Steps(5);
+    EXPECT_EQ(Records(), Strings{"ready"});
+    Game().DestroyCurrentLevel();
+    Steps(2);
+    Records().clear();
+    ASSERT_EQ(Run(szReuse), "");
+    Steps(5);
+    EXPECT_EQ(Records(), Strings{});
+}
+
+// The same for the window events of a slot the level's script left behind.
+// Disabled: the GUI's subscriptions are not told when a level's script
+// program goes, so its handlers run on after the level.
+TEST_F(ScriptedLevel, DISABLED_AWindowThatOutlivesTheLevelNoLongerCallsItsScript)
+{
+    auto Data = MakeLevelData(LevelTest::SLevelSpec());
+    Data->SetScriptProjectFileName(Base::CFileName("Data/LevelScript/Kept.bhsproj"));
+    ASSERT_NE(StartLevel(Data), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return Level()->GetCurrentProgram() != nullptr; }, 600));
+    const char* szHide = R"(
+        CDeckSlot@ s = cast<CDeckSlot>(GetGuiManager().GetModule("Kept").GetForm("Kept").GetChild("Slot"));
+        s.Show();
+        s.Hide();
+    )";
+    ASSERT_EQ(Run(szHide), "");
+    EXPECT_EQ(Records(), Strings{"hidden"});
+    Game().DestroyCurrentLevel();
+    Steps(2);
+    Records().clear();
+    ASSERT_EQ(Run(szHide), "");
+    EXPECT_EQ(Records(), Strings{});
 }
 } // namespace
