@@ -1,5 +1,7 @@
 #include "scripting/GuiBindingKit.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <unordered_set>
 #include <utility>
@@ -231,6 +233,31 @@ void CGuiSubscriptions::Forget(const CAngelScriptCompiler* _pCompiler)
     {
         // By id: a manager or window made where a freed one was is not the
         // owner, and its events are not touched.
+        if (Base::CHandle<CWindow>::FromId(Entry.m_OwnerId).IsAlive() ||
+            Base::CHandle<GUI::CGuiManager>::FromId(Entry.m_OwnerId).IsAlive())
+            Entry.m_pRemove(Entry.m_pEvent, Entry.m_pHandler);
+        Entry.m_pRelease(Entry.m_pHandler);
+    }
+}
+
+void CGuiSubscriptions::ForgetModule(const void* _pModule)
+{
+    if (_pModule == nullptr)
+        return;
+    CGuiSubscriptions& Self = Get();
+    std::vector<SEntry> Gone;
+    auto oEnd = std::remove_if(Self.m_Entries.begin(), Self.m_Entries.end(),
+                               [&Gone, _pModule](const SEntry& _Entry)
+                               {
+                                   if (_Entry.m_pModule != _pModule)
+                                       return false;
+                                   Gone.push_back(_Entry);
+                                   return true;
+                               });
+    Self.m_Entries.erase(oEnd, Self.m_Entries.end());
+    // Let go after the list is consistent, as when a window goes.
+    for (const SEntry& Entry : Gone)
+    {
         if (Base::CHandle<CWindow>::FromId(Entry.m_OwnerId).IsAlive() ||
             Base::CHandle<GUI::CGuiManager>::FromId(Entry.m_OwnerId).IsAlive())
             Entry.m_pRemove(Entry.m_pEvent, Entry.m_pHandler);

@@ -194,7 +194,8 @@ public:
             return;
         _pHandler->AddRef();
         _Event.AddSubscriber(_pHandler);
-        m_Entries.push_back({_pOwner, _OwnerId, &_Event, _pHandler, &Remove<Sig>, &Release<Sig>});
+        m_Entries.push_back(
+            {_pOwner, _OwnerId, &_Event, _pHandler, &Remove<Sig>, &Release<Sig>, ModuleOfHandler(_pHandler)});
     }
 
     // One entry per call; nothing when the handler is not listed there.
@@ -219,6 +220,10 @@ public:
     }
 
     static void OnWindowDestroyed(CWindow* _pWindow);
+    // A script module goes while the engine stays (a level's script): its
+    // handlers are let go, and taken out of the events of the objects that
+    // outlive it.
+    static void ForgetModule(const void* _pModule);
     // The script engine goes: every handler is let go, and taken out of the
     // events of the objects that still live.
     static void Forget(const CAngelScriptCompiler* _pCompiler);
@@ -233,7 +238,19 @@ private:
         void* m_pHandler;
         void (*m_pRemove)(void* _pEvent, void* _pHandler);
         void (*m_pRelease)(void* _pHandler);
+        // The script module of the handler's function, null when unknown.
+        const void* m_pModule;
     };
+
+    template <class Sig> static const void* ModuleOfHandler(const CAngelScriptSubscriber<Sig>* _pHandler)
+    {
+        const AngelScript::asIScriptFunction* pMethod = _pHandler->GetMethod();
+        if (pMethod == nullptr)
+            return nullptr;
+        if (const AngelScript::asIScriptFunction* pDelegate = pMethod->GetDelegateFunction())
+            pMethod = pDelegate;
+        return pMethod->GetModule();
+    }
 
     template <class Sig> static void Remove(void* _pEvent, void* _pHandler)
     {

@@ -38,6 +38,7 @@
 #include "td/script/GameSubscriptions.h"
 #include "td/script/SlotWidgetsAPI.h"
 #include "scripting/ExecuteContext.h"
+#include "scripting/GuiBindingKit.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/Barney.h"
 #include "td/app/InitActions.h"
@@ -257,6 +258,7 @@ public:
         {
             CGameSubscriptions::Get().ForgetModule(pProgram->GetModule());
             ForgetSlotWidgetHandlersOf(pProgram->GetModule());
+            Scripting::GuiBinding::CGuiSubscriptions::ForgetModule(pProgram->GetModule());
         }
     }
     bool IsVeteranModeEnabled() const override { return m_Game.IsVeteranModeEnabled(); }

@@ -774,9 +774,7 @@ TEST_F(ScriptedLevel, ADeckSlotThatOutlivesTheLevelNoLongerCallsItsScript)
 }
 
 // The same for the window events of a slot the level's script left behind.
-// Disabled: the GUI's subscriptions are not told when a level's script
-// program goes, so its handlers run on after the level.
-TEST_F(ScriptedLevel, DISABLED_AWindowThatOutlivesTheLevelNoLongerCallsItsScript)
+TEST_F(ScriptedLevel, AWindowThatOutlivesTheLevelNoLongerCallsItsScript)
 {
     auto Data = MakeLevelData(LevelTest::SLevelSpec());
     Data->SetScriptProjectFileName(Base::CFileName("Data/LevelScript/Kept.bhsproj"));
