@@ -1337,9 +1337,11 @@ void CTD::DoResume()
 {
     if (m_pCurrentLevel == nullptr || !m_bPaused)
         return;
-    if (m_pPlayer != nullptr)
-        m_pPlayer->ActivateHand();
     CLevel* pLevel = m_pCurrentLevel;
+    // The tools are the play's, as the field is: a resume in the opening
+    // leaves them off, and the level's start brings them.
+    if (m_pPlayer != nullptr && pLevel->IsStarted())
+        m_pPlayer->ActivateHand();
     pLevel->Activate();
     if (CBarney* pBarney = pLevel->GetBarney())
         pBarney->Activate();

@@ -124,6 +124,24 @@ TEST_F(LevelFlow, AStartUnderThePauseTakesEffectAtTheResume)
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
+// The tools belong to the play: a pause and its resume in the opening,
+// before the level starts, leave them off as they were, and the start
+// brings them.
+TEST_F(LevelFlow, AResumeBeforeTheStartLeavesTheToolsOff)
+{
+    TD::CLevel* pLevel = Game().GetCurrentLevel();
+    ASSERT_FALSE(pLevel->IsStarted());
+    ASSERT_FALSE(Game().GetPlayer()->IsHandActive());
+    PauseNow();
+    Game().Resume();
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_FALSE(Game().IsPaused());
+    EXPECT_FALSE(Game().GetPlayer()->IsHandActive());
+    pLevel->Start();
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_TRUE(Game().GetPlayer()->IsHandActive());
+}
+
 // Two handlers of a level's end: the first chooses another field, the
 // second asks a restart or an end. Both are kept, in order, as when asked
 // just after the end: the chosen field is begun again, or ended.
