@@ -343,6 +343,7 @@ CTD::CTD()
     : m_pGameServices(std::make_unique<CGameServices>(*this)),
       m_pProgressionRecorder(std::make_unique<CProgressionRecorder>(*this))
 {
+    m_AskedMeanwhile.SetMostActs(MostWaitingRequests, &CTD::TellTooManyRequests);
     WatchFieldScripts(true);
     // Read by ParseCommandLine below; known to the engine's list so that
     // "--help" shows them and they are not reported as mistyped words.
@@ -922,7 +923,26 @@ void CTD::PushBound(EFlowRequest _eKind)
     SFlowRequest Asked = MakeRequest(_eKind, nullptr);
     Asked.m_bBound = true;
     Asked.m_LevelId = static_cast<Base::CActor*>(m_pCurrentLevel)->GetHandleId();
-    m_FlowRequests.push_back(std::move(Asked));
+    QueueRequest(std::move(Asked));
+}
+
+void CTD::QueueRequest(SFlowRequest _Asked)
+{
+    if (m_FlowRequests.size() >= MostWaitingRequests)
+    {
+        if (!std::exchange(m_bToldTooManyRequests, true))
+            TellTooManyRequests();
+        return;
+    }
+    m_FlowRequests.push_back(std::move(_Asked));
+}
+
+void CTD::TellTooManyRequests()
+{
+    Base::AssertMsg(false, "m_FlowRequests.size() < MostWaitingRequests",
+                    "A script asks for requests of the level's flow in a loop (pause, resume, end, restart, a "
+                    "level change): past a thousand in a frame, the rest are dropped",
+                    "", 0);
 }
 
 bool CTD::IsAsked(EFlowRequest _eKind) const
@@ -998,7 +1018,7 @@ bool CTD::ChangeOrWait(SFlowRequest _Asked)
 {
     if (IsLevelChangeHeld())
     {
-        m_FlowRequests.push_back(std::move(_Asked));
+        QueueRequest(std::move(_Asked));
         return true;
     }
     Apply(_Asked);
@@ -1086,7 +1106,10 @@ void CTD::ApplyWaiting()
             return _Asked.m_eKind != EFlowRequest::Start && _Asked.m_uSerial <= uAskedBefore;
         });
         if (oAsked == m_FlowRequests.end())
+        {
+            m_bToldTooManyRequests = false;
             return;
+        }
         const SFlowRequest Asked = std::move(*oAsked);
         m_FlowRequests.erase(oAsked);
         Apply(Asked);

@@ -294,6 +294,10 @@ private:
     // Bound to the level in play, after the checks of its kind.
     bool Bind(EFlowRequest _eKind);
     void PushBound(EFlowRequest _eKind);
+    // Into the queue, unless as many requests wait as a frame can hold: a
+    // script asking in a loop has the rest dropped, and told once.
+    void QueueRequest(SFlowRequest _Asked);
+    static void TellTooManyRequests();
     // A start of the level in play asked under the pause waits for the
     // resume (true).
     bool HoldLevelStart(const Base::CActor& _Level);
@@ -349,6 +353,9 @@ private:
     std::vector<SFlowRequest> m_FlowRequests;
     Base::CActsAfter<SFlowRequest> m_AskedMeanwhile{[this](SFlowRequest& _Asked) { AskAgain(_Asked); }};
     uint64_t m_uFlowSerial = 0;
+    // More than a frame's flow ever needs: what a script asks in a loop.
+    static constexpr size_t MostWaitingRequests = 1000;
+    bool m_bToldTooManyRequests = false;
     // From the frame's start to its safe point.
     bool m_bBeforeSafePoint = false;
     // The field asked for last, when it was refused.

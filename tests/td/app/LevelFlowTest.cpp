@@ -142,6 +142,45 @@ TEST_F(LevelFlow, AResumeBeforeTheStartLeavesTheToolsOff)
     EXPECT_TRUE(Game().GetPlayer()->IsHandActive());
 }
 
+// A script that asks the flow for something in a loop, between frames or
+// from a handler of the flow, has a bounded number of requests done: the
+// rest are dropped, a report says so, and the frame ends.
+TEST_F(LevelFlow, RequestsAskedInALoopAreBoundedAndTold)
+{
+    for (const bool bFromHandler : {false, true})
+    {
+        SCOPED_TRACE(bFromHandler ? "from a handler of the pause" : "between frames");
+        const TestSupport::CAssertionRecorder Reports;
+        const auto Flood = [this] {
+            for (int i = 0; i < 10000; ++i)
+            {
+                Game().Pause();
+                Game().Resume();
+            }
+        };
+        bool bFlooded = false;
+        TCall<void()> Paused([&] {
+            if (bFromHandler && !std::exchange(bFlooded, true))
+                Flood();
+        });
+        Game().RegisterToEventGamePaused(&Paused);
+        if (bFromHandler)
+            Game().Pause();
+        else
+            Flood();
+        const bool bStepped = m_Harness.Step() && m_Harness.Step();
+        Game().UnregisterFromEventGamePaused(&Paused);
+        ASSERT_TRUE(bStepped);
+        EXPECT_LE(Paused.m_uCalls, 1000u);
+        EXPECT_TRUE(Reports.Contains("requests of the level's flow"));
+        if (Game().IsPaused())
+        {
+            Game().Resume();
+            ASSERT_TRUE(m_Harness.Step());
+        }
+    }
+}
+
 // Two handlers of a level's end: the first chooses another field, the
 // second asks a restart or an end. Both are kept, in order, as when asked
 // just after the end: the chosen field is begun again, or ended.
