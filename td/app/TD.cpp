@@ -864,7 +864,8 @@ bool CTD::AskFlow(EFlowRequest _eKind, CTDLevelInfo* _pInfo, CLevel* _pLevel)
     case EFlowRequest::Resume:
         return Bind(_eKind);
     case EFlowRequest::Start:
-        // Held under the pause; otherwise made now.
+        // Held under the pause, or behind requests that wait for the safe
+        // point; otherwise made now.
         if (m_pCurrentLevel != nullptr && !HoldLevelStart(*m_pCurrentLevel))
             m_pCurrentLevel->Start();
         return true;
@@ -874,11 +875,20 @@ bool CTD::AskFlow(EFlowRequest _eKind, CTDLevelInfo* _pInfo, CLevel* _pLevel)
 
 bool CTD::HoldLevelStart(const Base::CActor& _Level)
 {
-    if (!m_bPaused || &_Level != m_pCurrentLevel || m_bReleased)
+    if (&_Level != m_pCurrentLevel || m_bReleased || m_bStartingInTurn)
+        return false;
+    if (!m_bPaused && !IsAnyRequestWaiting())
         return false;
     if (!IsAsked(EFlowRequest::Start))
         PushBound(EFlowRequest::Start);
     return true;
+}
+
+void CTD::StartInTurn(CLevel& _Level)
+{
+    const bool bWas = std::exchange(m_bStartingInTurn, true);
+    _Level.Start();
+    m_bStartingInTurn = bWas;
 }
 
 CTD::SFlowRequest CTD::MakeRequest(EFlowRequest _eKind, CTDLevelInfo* _pLevelInfo,
@@ -1103,7 +1113,7 @@ void CTD::ApplyWaiting()
     {
         // A start held under the pause waits for the resume.
         const auto oAsked = std::find_if(m_FlowRequests.begin(), m_FlowRequests.end(), [&](const SFlowRequest& _Asked) {
-            return _Asked.m_eKind != EFlowRequest::Start && _Asked.m_uSerial <= uAskedBefore;
+            return (_Asked.m_eKind != EFlowRequest::Start || !m_bPaused) && _Asked.m_uSerial <= uAskedBefore;
         });
         if (oAsked == m_FlowRequests.end())
         {
@@ -1152,6 +1162,8 @@ void CTD::Apply(const SFlowRequest& _Asked)
         DoResume();
         break;
     case EFlowRequest::Start:
+        if (!m_bPaused)
+            StartInTurn(*m_pCurrentLevel);
         break;
     }
 }
@@ -1376,7 +1388,7 @@ void CTD::DoResume()
     m_bPaused = false;
     // A start asked under the pause is made now, as if asked just after.
     if (TakeBound(EFlowRequest::Start))
-        pLevel->Start();
+        StartInTurn(*pLevel);
     if (m_pCurrentLevel == pLevel)
         m_GameResumed.Call();
 }

@@ -142,6 +142,25 @@ TEST_F(LevelFlow, AResumeBeforeTheStartLeavesTheToolsOff)
     EXPECT_TRUE(Game().GetPlayer()->IsHandActive());
 }
 
+// A start asked while a pause waits for the frame's safe point comes after
+// it, in the order asked: the level starts at the resume, as a start asked
+// just after the pause does.
+TEST_F(LevelFlow, AStartAskedAfterAPauseWaitsForTheResume)
+{
+    TD::CLevel* pLevel = Game().GetCurrentLevel();
+    Game().Pause();
+    pLevel->Start();
+    EXPECT_FALSE(pLevel->IsStarted());
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_TRUE(Game().IsPaused());
+    EXPECT_FALSE(pLevel->IsStarted());
+    EXPECT_FALSE(Game().GetPlayer()->IsHandActive());
+    Game().Resume();
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_TRUE(pLevel->IsStarted());
+    EXPECT_TRUE(Game().GetPlayer()->IsHandActive());
+}
+
 // A script that asks the flow for something in a loop, between frames or
 // from a handler of the flow, has a bounded number of requests done: the
 // rest are dropped, a report says so, and the frame ends.
