@@ -54,7 +54,9 @@ public:
     // Handlers that ask for another act at every act would keep the loop
     // going for ever, each of their calls short: once the acts done after
     // one operation reach _uMostActs, what is asked from then on until the
-    // loop ends is dropped and _OnTooMany told once. Unbounded unless set.
+    // loop ends is dropped and _OnTooMany told once. So is what is asked
+    // while that many already wait (a handler asking in a loop). Unbounded
+    // unless set.
     void SetMostActs(size_t _uMostActs, std::function<void()> _OnTooMany)
     {
         m_uMostActs = _uMostActs;
@@ -62,7 +64,7 @@ public:
     }
     void Ask(TAct _Act)
     {
-        if (m_bRefusing)
+        if (m_bRefusing || m_Acts.size() >= m_uMostActs)
         {
             if (!std::exchange(m_bToldTooMany, true) && m_OnTooMany)
                 m_OnTooMany();

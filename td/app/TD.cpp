@@ -349,6 +349,7 @@ CTD::CTD()
     : m_pGameServices(std::make_unique<CGameServices>(*this)),
       m_pProgressionRecorder(std::make_unique<CProgressionRecorder>(*this))
 {
+    m_AskedMeanwhile.SetMostActs(MostWaitingRequests, &CTD::TellTooManyRequests);
     WatchFieldScripts(true);
     // Read by ParseCommandLine below; known to the engine's list so that
     // "--help" shows them and they are not reported as mistyped words.
@@ -869,7 +870,8 @@ bool CTD::AskFlow(EFlowRequest _eKind, CTDLevelInfo* _pInfo, CLevel* _pLevel)
     case EFlowRequest::Resume:
         return Bind(_eKind);
     case EFlowRequest::Start:
-        // Held under the pause; otherwise made now.
+        // Held under the pause, or behind requests that wait for the safe
+        // point; otherwise made now.
         if (m_pCurrentLevel != nullptr && !HoldLevelStart(*m_pCurrentLevel))
             m_pCurrentLevel->Start();
         return true;
@@ -879,11 +881,20 @@ bool CTD::AskFlow(EFlowRequest _eKind, CTDLevelInfo* _pInfo, CLevel* _pLevel)
 
 bool CTD::HoldLevelStart(const Base::CActor& _Level)
 {
-    if (!m_bPaused || &_Level != m_pCurrentLevel || m_bReleased)
+    if (&_Level != m_pCurrentLevel || m_bReleased || m_bStartingInTurn)
+        return false;
+    if (!m_bPaused && !IsAnyRequestWaiting())
         return false;
     if (!IsAsked(EFlowRequest::Start))
         PushBound(EFlowRequest::Start);
     return true;
+}
+
+void CTD::StartInTurn(CLevel& _Level)
+{
+    const bool bWas = std::exchange(m_bStartingInTurn, true);
+    _Level.Start();
+    m_bStartingInTurn = bWas;
 }
 
 CTD::SFlowRequest CTD::MakeRequest(EFlowRequest _eKind, CTDLevelInfo* _pLevelInfo,
@@ -928,7 +939,26 @@ void CTD::PushBound(EFlowRequest _eKind)
     SFlowRequest Asked = MakeRequest(_eKind, nullptr);
     Asked.m_bBound = true;
     Asked.m_LevelId = static_cast<Base::CActor*>(m_pCurrentLevel)->GetHandleId();
-    m_FlowRequests.push_back(std::move(Asked));
+    QueueRequest(std::move(Asked));
+}
+
+void CTD::QueueRequest(SFlowRequest _Asked)
+{
+    if (m_FlowRequests.size() >= MostWaitingRequests)
+    {
+        if (!std::exchange(m_bToldTooManyRequests, true))
+            TellTooManyRequests();
+        return;
+    }
+    m_FlowRequests.push_back(std::move(_Asked));
+}
+
+void CTD::TellTooManyRequests()
+{
+    Base::AssertMsg(false, "m_FlowRequests.size() < MostWaitingRequests",
+                    "A script asks for requests of the level's flow in a loop (pause, resume, end, restart, a "
+                    "level change): past a thousand in a frame, the rest are dropped",
+                    "", 0);
 }
 
 bool CTD::IsAsked(EFlowRequest _eKind) const
@@ -1004,7 +1034,7 @@ bool CTD::ChangeOrWait(SFlowRequest _Asked)
 {
     if (IsLevelChangeHeld())
     {
-        m_FlowRequests.push_back(std::move(_Asked));
+        QueueRequest(std::move(_Asked));
         return true;
     }
     Apply(_Asked);
@@ -1089,10 +1119,13 @@ void CTD::ApplyWaiting()
     {
         // A start held under the pause waits for the resume.
         const auto oAsked = std::find_if(m_FlowRequests.begin(), m_FlowRequests.end(), [&](const SFlowRequest& _Asked) {
-            return _Asked.m_eKind != EFlowRequest::Start && _Asked.m_uSerial <= uAskedBefore;
+            return (_Asked.m_eKind != EFlowRequest::Start || !m_bPaused) && _Asked.m_uSerial <= uAskedBefore;
         });
         if (oAsked == m_FlowRequests.end())
+        {
+            m_bToldTooManyRequests = false;
             return;
+        }
         const SFlowRequest Asked = std::move(*oAsked);
         m_FlowRequests.erase(oAsked);
         Apply(Asked);
@@ -1135,6 +1168,8 @@ void CTD::Apply(const SFlowRequest& _Asked)
         DoResume();
         break;
     case EFlowRequest::Start:
+        if (!m_bPaused)
+            StartInTurn(*m_pCurrentLevel);
         break;
     }
 }
@@ -1343,9 +1378,11 @@ void CTD::DoResume()
 {
     if (m_pCurrentLevel == nullptr || !m_bPaused)
         return;
-    if (m_pPlayer != nullptr)
-        m_pPlayer->ActivateHand();
     CLevel* pLevel = m_pCurrentLevel;
+    // The tools are the play's, as the field is: a resume in the opening
+    // leaves them off, and the level's start brings them.
+    if (m_pPlayer != nullptr && pLevel->IsStarted())
+        m_pPlayer->ActivateHand();
     pLevel->Activate();
     if (CBarney* pBarney = pLevel->GetBarney())
         pBarney->Activate();
@@ -1357,7 +1394,7 @@ void CTD::DoResume()
     m_bPaused = false;
     // A start asked under the pause is made now, as if asked just after.
     if (TakeBound(EFlowRequest::Start))
-        pLevel->Start();
+        StartInTurn(*pLevel);
     if (m_pCurrentLevel == pLevel)
         m_GameResumed.Call();
 }

@@ -83,7 +83,7 @@ public:
         Pause,
         Resume,
         // The level starts its play: held while it is paused, done at the
-        // resume.
+        // resume; asked behind requests that wait, done after them.
         Start,
     };
     using LevelChangedEvent = Base::CEvent<void(CLevel*, CLevel*)>;
@@ -294,9 +294,16 @@ private:
     // Bound to the level in play, after the checks of its kind.
     bool Bind(EFlowRequest _eKind);
     void PushBound(EFlowRequest _eKind);
+    // Into the queue, unless as many requests wait as a frame can hold: a
+    // script asking in a loop has the rest dropped, and told once.
+    void QueueRequest(SFlowRequest _Asked);
+    static void TellTooManyRequests();
     // A start of the level in play asked under the pause waits for the
-    // resume (true).
+    // resume, and one asked while requests wait for the frame's safe point
+    // comes after them there, in the order asked (true).
     bool HoldLevelStart(const Base::CActor& _Level);
+    // The level's start, its turn come (at the safe point or the resume).
+    void StartInTurn(CLevel& _Level);
     // A level change asked: done now, or after the requests waiting before it.
     bool ChangeOrWait(SFlowRequest _Asked);
     // A request asked during an operation of the flow, asked again after it.
@@ -349,6 +356,11 @@ private:
     std::vector<SFlowRequest> m_FlowRequests;
     Base::CActsAfter<SFlowRequest> m_AskedMeanwhile{[this](SFlowRequest& _Asked) { AskAgain(_Asked); }};
     uint64_t m_uFlowSerial = 0;
+    // More than a frame's flow ever needs: what a script asks in a loop.
+    static constexpr size_t MostWaitingRequests = 1000;
+    bool m_bToldTooManyRequests = false;
+    // While the level starts in its turn: nothing holds it back then.
+    bool m_bStartingInTurn = false;
     // From the frame's start to its safe point.
     bool m_bBeforeSafePoint = false;
     // The field asked for last, when it was refused.

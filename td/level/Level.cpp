@@ -682,9 +682,12 @@ void CLevel::EndPreviews()
     const CBusyScope Busy(*this);
     m_RequestedView = LevelView::None;
     m_bPreviewsOpen = false;
-    m_PreviewsStopped.Call();
+    // Told once the barn and the ship have gone with them: previews a
+    // handler asks again then are those asked just after, with no ship to
+    // show.
     DestroyBarn();
     DestroyShip();
+    m_PreviewsStopped.Call();
 }
 
 void CLevel::DestroyBarn()

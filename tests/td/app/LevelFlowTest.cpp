@@ -124,6 +124,82 @@ TEST_F(LevelFlow, AStartUnderThePauseTakesEffectAtTheResume)
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
+// The tools belong to the play: a pause and its resume in the opening,
+// before the level starts, leave them off as they were, and the start
+// brings them.
+TEST_F(LevelFlow, AResumeBeforeTheStartLeavesTheToolsOff)
+{
+    TD::CLevel* pLevel = Game().GetCurrentLevel();
+    ASSERT_FALSE(pLevel->IsStarted());
+    ASSERT_FALSE(Game().GetPlayer()->IsHandActive());
+    PauseNow();
+    Game().Resume();
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_FALSE(Game().IsPaused());
+    EXPECT_FALSE(Game().GetPlayer()->IsHandActive());
+    pLevel->Start();
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_TRUE(Game().GetPlayer()->IsHandActive());
+}
+
+// A start asked while a pause waits for the frame's safe point comes after
+// it, in the order asked: the level starts at the resume, as a start asked
+// just after the pause does.
+TEST_F(LevelFlow, AStartAskedAfterAPauseWaitsForTheResume)
+{
+    TD::CLevel* pLevel = Game().GetCurrentLevel();
+    Game().Pause();
+    pLevel->Start();
+    EXPECT_FALSE(pLevel->IsStarted());
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_TRUE(Game().IsPaused());
+    EXPECT_FALSE(pLevel->IsStarted());
+    EXPECT_FALSE(Game().GetPlayer()->IsHandActive());
+    Game().Resume();
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_TRUE(pLevel->IsStarted());
+    EXPECT_TRUE(Game().GetPlayer()->IsHandActive());
+}
+
+// A script that asks the flow for something in a loop, between frames or
+// from a handler of the flow, has a bounded number of requests done: the
+// rest are dropped, a report says so, and the frame ends.
+TEST_F(LevelFlow, RequestsAskedInALoopAreBoundedAndTold)
+{
+    for (const bool bFromHandler : {false, true})
+    {
+        SCOPED_TRACE(bFromHandler ? "from a handler of the pause" : "between frames");
+        const TestSupport::CAssertionRecorder Reports;
+        const auto Flood = [this] {
+            for (int i = 0; i < 10000; ++i)
+            {
+                Game().Pause();
+                Game().Resume();
+            }
+        };
+        bool bFlooded = false;
+        TCall<void()> Paused([&] {
+            if (bFromHandler && !std::exchange(bFlooded, true))
+                Flood();
+        });
+        Game().RegisterToEventGamePaused(&Paused);
+        if (bFromHandler)
+            Game().Pause();
+        else
+            Flood();
+        const bool bStepped = m_Harness.Step() && m_Harness.Step();
+        Game().UnregisterFromEventGamePaused(&Paused);
+        ASSERT_TRUE(bStepped);
+        EXPECT_LE(Paused.m_uCalls, 1000u);
+        EXPECT_TRUE(Reports.Contains("requests of the level's flow"));
+        if (Game().IsPaused())
+        {
+            Game().Resume();
+            ASSERT_TRUE(m_Harness.Step());
+        }
+    }
+}
+
 // Two handlers of a level's end: the first chooses another field, the
 // second asks a restart or an end. Both are kept, in order, as when asked
 // just after the end: the chosen field is begun again, or ended.

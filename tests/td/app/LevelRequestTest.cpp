@@ -122,7 +122,8 @@ TEST_P(LevelRequests, RequestsOfAFrameInTheOrderAsked)
         EXPECT_EQ(pAfter, Before.Get());
         EXPECT_FALSE(Game().IsPaused());
         EXPECT_TRUE(pAfter->IsActive());
-        EXPECT_TRUE(Game().GetPlayer()->IsHandActive());
+        // The tools are the play's: back with the resume once it started.
+        EXPECT_EQ(Game().GetPlayer()->IsHandActive(), pAfter->IsStarted());
         EXPECT_EQ(m_Resumed.m_uCalls, 1u);
         break;
     case Outcome::Ended:
@@ -156,6 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SRequestCase{"Pause", false, [](TD::CTD& _Game) { _Game.Pause(); }, Outcome::Paused, false, false},
         SRequestCase{"Resume", true, [](TD::CTD& _Game) { _Game.Resume(); }, Outcome::Resumed, false, false},
+        SRequestCase{"ResumeAfterAStartUnderThePause", true,
+                     [](TD::CTD& _Game) {
+                         _Game.GetCurrentLevel()->Start();
+                         _Game.Resume();
+                     },
+                     Outcome::Resumed, false, false},
         SRequestCase{"ResumeWhenRunning", false, [](TD::CTD& _Game) { _Game.Resume(); }, Outcome::Unchanged, false,
                      false},
         SRequestCase{"PauseWhenPaused", true, [](TD::CTD& _Game) { _Game.Pause(); }, Outcome::Unchanged, false, false},

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/EventSubscriber.h"
@@ -1392,6 +1393,44 @@ TEST_F(LevelTest, PreviewsAskedAgainOverTheShipEndWithOneStop)
     EXPECT_EQ(Level()->GetMap()->GetPosition(), CFloat2(0.0f, 0.0f));
     EXPECT_TRUE(StepUntil([&] { return IsIn<TD::CLevelWonState>(Level()); }, 100));
     Level()->UnregisterFromEventPreviewsStopped(&Stopped);
+}
+
+// Previews asked again by a handler of their end give what the same ask
+// just after the end gives: the ship has gone with them, so the camera
+// stays on the field.
+TEST_F(LevelTest, PreviewsAskedAgainAsTheyEndAreAsIfAskedJustAfter)
+{
+    for (const bool bInTheHandler : {true, false})
+    {
+        SCOPED_TRACE(bInTheHandler);
+        SLevelSpec Spec;
+        Spec.m_bShip = true;
+        Spec.m_ShipDummies = {CFloat2(100.0f, 100.0f)};
+        ASSERT_NE(StartLevel(Spec), nullptr);
+        struct CAgain : Base::CEventSubscriber<void()>
+        {
+            void Call() override
+            {
+                if (m_pLevel != nullptr)
+                    std::exchange(m_pLevel, nullptr)->StartPreviews();
+            }
+            TD::CLevel* m_pLevel = nullptr;
+        } Again;
+        Again.m_pLevel = bInTheHandler ? Level() : nullptr;
+        Level()->RegisterToEventPreviewsStopped(&Again);
+        Level()->StartPreviews();
+        ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelSeeShipState>(Level()); }, 100));
+        Level()->StopPreviews();
+        ASSERT_TRUE(StepUntil([&] { return Level()->GetShip() == nullptr; }, 200));
+        if (!bInTheHandler)
+            Level()->StartPreviews();
+        Level()->UnregisterFromEventPreviewsStopped(&Again);
+        Steps(120);
+        EXPECT_EQ(Level()->GetRequestedView(), TD::LevelView::None);
+        EXPECT_EQ(Level()->GetMap()->GetPosition(), CFloat2(0.0f, 0.0f));
+        EXPECT_TRUE(IsIn<TD::CLevelSeeFieldState>(Level()));
+        Game().DestroyCurrentLevel();
+    }
 }
 
 // A travel through black whose own cover is refused (a script's fade-in

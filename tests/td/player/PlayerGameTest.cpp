@@ -219,6 +219,8 @@ TEST_F(PlayerGame, PausedGameHoldsTheCountdownAndTheHand)
     Game().SetCurrentLevel(pInfo);
     Frame();
     ASSERT_NE(Game().GetCurrentLevel(), nullptr);
+    // In play: the hand is the play's, off in the opening.
+    Game().GetCurrentLevel()->Start();
     // Kept out of the GUI, whose frames would update it too.
     auto pSlot = std::make_unique<TD::CDeckSlot>(Base::CCRCString("Slot"));
     TRecorder<void(TD::CDeckSlot*)> Over;
