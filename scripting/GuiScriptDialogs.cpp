@@ -108,11 +108,29 @@ void OnDialogDestroyed(const GUI::CWindow* _pWindow)
     DropWaitingRelays<CMessageBoxRelay>(_pWindow);
 }
 
-// Their handlers go with the script engine, as the fades' do.
+// Their handlers go with the script engine: a box still waiting answers no
+// one, and its relays let go of the handlers while the engine can take them.
+template <class Box, class Relay> void ForgetWaitingRelays()
+{
+    auto& Relays = WaitingRelays<Relay>();
+    for (auto& [pWindow, List] : Relays)
+    {
+        // Only live boxes are listed: a box destroyed leaves the table.
+        Box* pBox = static_cast<Box*>(const_cast<GUI::CWindow*>(pWindow));
+        while (!List.empty())
+        {
+            Relay* pRelay = List.back();
+            pBox->ResultEvent.RemoveSubscriber(pRelay);
+            pRelay->Drop(); // leaves the list
+        }
+    }
+    Relays.clear();
+}
+
 void ForgetDialogRelays()
 {
-    WaitingRelays<CInputBoxRelay>().clear();
-    WaitingRelays<CMessageBoxRelay>().clear();
+    ForgetWaitingRelays<GUI::CInputBox, CInputBoxRelay>();
+    ForgetWaitingRelays<GUI::CMessageBox, CMessageBoxRelay>();
 }
 
 void RegisterDialogs(CAngelScriptCompiler* _pCompiler)

@@ -274,12 +274,21 @@ void CZRFont::LayoutText(const Maths::CRectangle& _Rect, const Base::CString& _s
 void CZRFont::AlignLine(GUI::TextAlign::Type _Align, float _fLineY, float _fRemaining,
                         CTextQuads& _Quads)
 {
+    if (_Align != GUI::TextAlign::RightAligned && _Align != GUI::TextAlign::Centered &&
+        _Align != GUI::TextAlign::Justified)
+        return;
+    // The line is the run of quads at the end of the array: the quads of the
+    // earlier lines lie above it, so a text is aligned line by line in a time
+    // that grows with its length.
+    size_t First = _Quads.GetSize();
+    while (First > 0 && _Quads[First - 1].m_Position.m_Min.y == _fLineY)
+        --First;
     if (_Align == GUI::TextAlign::RightAligned || _Align == GUI::TextAlign::Centered)
     {
         const float fShift =
             _Align == GUI::TextAlign::RightAligned ? _fRemaining : _fRemaining * 0.5f;
         bool bFirst = true;
-        for (size_t i = 0; i < _Quads.GetSize(); ++i)
+        for (size_t i = First; i < _Quads.GetSize(); ++i)
         {
             CTextQuad& Quad = _Quads[i];
             if (Quad.m_Position.m_Min.y != _fLineY)
@@ -295,19 +304,18 @@ void CZRFont::AlignLine(GUI::TextAlign::Type _Align, float _fLineY, float _fRema
     else if (_Align == GUI::TextAlign::Justified)
     {
         uint32_t uSpaces = 0;
-        for (const CTextQuad& Quad : _Quads)
+        for (size_t i = First; i < _Quads.GetSize(); ++i)
         {
-            if (Quad.m_Position.m_Min.y == _fLineY && Quad.m_uChar == ' ')
+            if (_Quads[i].m_uChar == ' ')
                 ++uSpaces;
         }
         if (uSpaces == 0)
             return;
         const float fGap = _fRemaining / static_cast<float>(uSpaces);
         uint32_t uPassed = 0;
-        for (CTextQuad& Quad : _Quads)
+        for (size_t i = First; i < _Quads.GetSize(); ++i)
         {
-            if (Quad.m_Position.m_Min.y != _fLineY)
-                continue;
+            CTextQuad& Quad = _Quads[i];
             Quad.m_Position.m_Min.x += static_cast<float>(uPassed) * fGap;
             if (Quad.m_uChar == ' ')
                 ++uPassed;

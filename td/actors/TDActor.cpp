@@ -516,9 +516,31 @@ void CTDActor::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
     // Without a map nothing would draw the effect or let it go.
     if (m_pMap == nullptr || !Data.IsValidHandle())
         return;
+    if (Data->IsLooping())
+        EndLoopingEffect(Data.Get());
     CTyxVfx* pVfx = CreateMapEffect(*m_pMap, Data, iLayer);
     pVfx->SetPosition(m_Position.x, m_Position.y);
     pVfx->Play();
+    if (Data->IsLooping())
+        m_LoopingEffects.emplace_back(pVfx);
+}
+
+void CTDActor::EndLoopingEffect(const Engine::CVfxData* _pData)
+{
+    // Handles of effects gone meanwhile (the map's end, an owner) are let go.
+    std::erase_if(m_LoopingEffects, [](const Base::CHandle<CTyxVfx>& _Effect) { return !_Effect.IsAlive(); });
+    for (auto It = m_LoopingEffects.begin(); It != m_LoopingEffects.end(); ++It)
+    {
+        CTyxVfx* pEffect = It->Get();
+        if (pEffect->GetData().Get() != _pData)
+            continue;
+        m_LoopingEffects.erase(It);
+        // Still the map's unless it already handed itself to the effect
+        // manager, which deletes it anyway.
+        if (CMap* pMap = pEffect->GetMap())
+            pMap->EndEffect(pEffect);
+        return;
+    }
 }
 
 void CTDActor::Vacuum(const CFloat2& _Target)

@@ -33,6 +33,7 @@ namespace Engine
 class CJoint;
 class CRenderTarget;
 class CSkin;
+class CVfxData;
 } // namespace Engine
 
 namespace Game
@@ -50,6 +51,7 @@ namespace TD
 class CMap;
 class IActorTool;
 
+class CTyxVfx;
 class CTDActor : public Base::CActor, public virtual Game::IAlterable, public CMapActor
 {
 public:
@@ -239,6 +241,8 @@ protected:
     void SetRenderKey(uint32_t _uKey) { m_uRenderKey = _uKey; }
 
 private:
+    // Ends the looping effect of that data this actor's messages started.
+    void EndLoopingEffect(const Engine::CVfxData* _pData);
     // Null when the actor is on no level or its level has no script program
     // (ChangeState and PushState then refuse the state).
     Scripting::CBaseScriptProgram* GetLevelProgram() const;
@@ -254,6 +258,10 @@ private:
     Base::CEventMemberSubscriber<CTDActor, void(const Engine::CAnimationMessage&)> m_AnimationMessageSubscriber;
     // Handles: a track the sound player deleted meanwhile reads as missing.
     std::map<Base::CString, Base::CHandle<Engine::CSoundTrack>> m_SoundTracks;
+    // The looping effects this actor's animation messages started, one per
+    // effect file: a looping effect never ends by itself, so the next pass
+    // of the animation replaces it rather than adding one more.
+    std::vector<Base::CHandle<CTyxVfx>> m_LoopingEffects;
     CFloat2 m_Position;
     Maths::CTransformation m_Transformation;
     CMap* m_pMap = nullptr;

@@ -1479,6 +1479,42 @@ void BoxTooLarge()
     }
 }
 
+// The scripts end (their compiler goes) while boxes still wait: answered
+// afterwards, the boxes tell no one and nothing freed is reached.
+TEST_F(GuiScriptDialogTest, ABoxAnsweredAfterItsScriptsEndedTellsNoOne)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class CWatcher : IEventHandler
+{
+    void OnBox(MessageBoxResult r) { Record("box"); }
+    void OnInput(InputBoxResult r, const CString&in t) { Record("input"); }
+}
+CWatcher g_Watcher;
+void Ask()
+{
+    CMessageBoxEventHandler b;
+    b.SetCallback(g_Watcher, MessageBoxEvent(g_Watcher.OnBox));
+    ShowMessageBox("DefaultMessageBox", "", "", "Fine", b);
+    CInputBoxEventHandler i;
+    i.SetCallback(g_Watcher, InputBoxEvent(g_Watcher.OnInput));
+    ShowInputBox("DefaultInputBox", "", "", "", "Ok", i);
+}
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    ASSERT_TRUE(Call(pProgram, "Ask"));
+    GUI::CForm* pBox = System().GetForm("MessageBox");
+    GUI::CForm* pInput = System().GetForm("InputBox");
+    ASSERT_NE(pBox, nullptr);
+    ASSERT_NE(pInput, nullptr);
+    ScriptFixture::EndCompiler(m_pCompiler, m_Messages, m_Programs, HasFailure());
+    Records().clear();
+    pBox->Hide();
+    pInput->Hide();
+    m_Harness.Update();
+    m_Harness.Update();
+    EXPECT_TRUE(Records().empty());
+}
+
 // The shipped demo project: its script builds a form, a synthetic click on its
 // button runs the script's handler, which changes the status text.
 class GuiScriptDemoTest : public GuiScriptApiTest

@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/Handle.h"
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/animation/Vfx.h"
 #include "td/field/Map.h"
@@ -19,7 +20,7 @@ namespace TD
 {
 class CMap;
 
-class CTyxVfx : public Engine::CVfx, public IRenderableByMap
+class CTyxVfx : public Engine::CVfx, public IRenderableByMap, public Base::CHandled<CTyxVfx>
 {
     BASE_DECLARE_TYPE2(CTyxVfx, Engine::CVfx, IRenderableByMap)
 public:

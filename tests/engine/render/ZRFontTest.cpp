@@ -321,6 +321,25 @@ TEST_F(FontDrawTest, EmptyTextsAndFontsWithoutCharactersDrawNothing)
     EXPECT_EQ(m_Reports.GetCount(), 0u);
 }
 
+// A text of many short lines, aligned, is laid out in a time that grows with
+// its length, not with its square: each line is aligned alone.
+TEST_F(FontDrawTest, ManyAlignedLinesAreLaidOutLineByLine)
+{
+    std::string strText;
+    for (int i = 0; i < 100000; ++i)
+        strText += "A\n";
+    strText += "B";
+    for (GUI::TextAlign::Type Align : {Centered, RightAligned, Justified})
+    {
+        const CTextQuads Quads = Layout(Rect(0, 0, 30, 2000000), strText.c_str(), Align);
+        ASSERT_EQ(Quads.GetSize(), 200001u);
+        const float fShift = Align == Centered ? 10.0f : Align == RightAligned ? 20.0f : 0.0f;
+        EXPECT_EQ(Describe(Quads[0]), Describe(Engine::CTextQuad{Rect(fShift, 0, fShift + 10, 10), {}, 'A', 0}));
+        EXPECT_EQ(Describe(Quads[200000]),
+                  Describe(Engine::CTextQuad{Rect(fShift, 1000000, fShift + 10, 1000010), {}, 'B', 200000}));
+    }
+}
+
 TEST_F(FontDrawTest, TextTooLargeForAGeometryPageIsRefusedOnce)
 {
     const std::string strLong(3000, 'A');

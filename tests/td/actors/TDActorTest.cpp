@@ -351,6 +351,39 @@ TEST_F(TDActorTest, EffectMessageMakesAMapEffectOnTheLayerItsWordNames)
     EXPECT_EQ(Effects.GetVfxList().GetSize(), 0u);
 }
 
+// A looping effect never ends by itself: the actor's animation firing its
+// message loop after loop keeps one such effect per file, not one more per
+// pass. Effects that end on their own are left to play out.
+TEST_F(TDActorTest, EffectMessageKeepsOneLoopingEffectPerFile)
+{
+    MakeMap();
+    auto pActor = MakePlainActor(m_Template);
+    pActor->SetMap(m_pMap.get());
+    auto Looping = Resources().GetNamedResource<Engine::CVfxData>("Data/Fx/Glow.ahsvfx");
+    Looping.Get()->SetLoop(true);
+    auto Once = Resources().GetNamedResource<Engine::CVfxData>("Data/Fx/Pop.ahsvfx");
+    auto Fire = [&](const Engine::CTypedResourceHandle<Engine::CVfxData>& _Data) {
+        Engine::CAnimationMessage Message;
+        Message.m_TypeID = TD::CPlayTyxVfxHandler::MessageType;
+        Message.m_ParamArray.Add(_Data.Get()->GetName());
+        Message.m_ResourceUsed = _Data;
+        pActor->OnAnimationMessage(Message);
+    };
+    for (int i = 0; i < 5; ++i)
+        Fire(Looping);
+    EXPECT_EQ(m_pMap->GetEffectCount(), 1u);
+    Fire(Once);
+    Fire(Once);
+    Fire(Looping);
+    EXPECT_EQ(m_pMap->GetEffectCount(), 3u);
+    EXPECT_EQ(m_App.GetVfxManager()->GetVfxList().GetSize(), 3u);
+    // The actor keeps no effect: those it started stay with the map.
+    pActor.reset();
+    EXPECT_EQ(m_pMap->GetEffectCount(), 3u);
+    m_pMap.reset();
+    EXPECT_EQ(m_App.GetVfxManager()->GetVfxList().GetSize(), 0u);
+}
+
 TEST_F(TDActorTest, FlipTwiceRestoresTheSkinAndKeepsThePivotInPlace)
 {
     auto pActor = MakePlainActor(m_Template);
