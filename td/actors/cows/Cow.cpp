@@ -268,6 +268,11 @@ void CCow::Abduct()
     Despawn();
 }
 
+void CCow::OnDespawn()
+{
+    LeaveCarrier();
+}
+
 void CCow::OnMapSet()
 {
     CMap* pMap = GetMap();

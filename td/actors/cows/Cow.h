@@ -126,6 +126,9 @@ public:
 
 protected:
     void OnMapSet() override;
+    // Off the field it is deleted only at the map's next update: its carrier
+    // lets go of it at once, as of a cow that is gone.
+    void OnDespawn() override;
     void OnMoved(const CFloat2& _Old, const CFloat2& _New) override;
     void UpdateAlterations() override { m_fSpeed = m_fBaseSpeed; }
     Base::CString TranslateAnimationName(const Base::CString& _strName) const override;

@@ -8,6 +8,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/objects/Shield.h"
+#include "tests/support/TestSupport.h"
 #include "tests/td/actors/creeps/CreepFixture.h"
 
 using CreepTest::CreepFixture;
@@ -189,6 +190,39 @@ TEST_F(CreepLifeTest, ACarrierOrItsCowDestroyedAloneLeavesTheOtherNamingNothing)
             m_pMap->DestroyChildActor(pCreep);
             EXPECT_FALSE(pCow->IsCarried());
         }
+        m_pMap.reset();
+    }
+}
+
+// A cow taken off the field while carried (a handler despawns it) is
+// deleted only at the map's next update: until then its carrier must not
+// hold it, or the carrier's death, escape or step acts on a cow out of play.
+TEST_F(CreepLifeTest, ACarriedCowTakenOffTheFieldLeavesItsCarrierAtOnce)
+{
+    enum class EThen
+    {
+        Dies,
+        Escapes,
+        Walks
+    };
+    for (const EThen Then : {EThen::Dies, EThen::Escapes, EThen::Walks})
+    {
+        SCOPED_TRACE(static_cast<int>(Then));
+        MakeField();
+        TD::CCow* pCow = SpawnCow(0, 5);
+        TD::CCreep* pCreep = CarryCowTo(pCow, ActorTest::TileSize);
+        ASSERT_EQ(pCreep->GetCarriedObjective(), pCow);
+        const TestSupport::CAssertionRecorder Reports;
+        pCow->Despawn();
+        EXPECT_EQ(pCreep->GetCarriedObjective(), nullptr);
+        if (Then == EThen::Dies)
+            pCreep->Damage(CreepTest::CreepLife);
+        else if (Then == EThen::Escapes)
+            pCreep->ChangeState<TD::CCreepEscapeState>(TD::CCreepStateParams(pCreep));
+        else
+            pCreep->Advance(ActorTest::TileSize);
+        Run(2);
+        EXPECT_EQ(Reports.GetCount(), 0u) << (Reports.GetCount() > 0 ? Reports.GetReports().front() : "");
         m_pMap.reset();
     }
 }
