@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "base/EventSubscriber.h"
+#include "base/FileName.h"
+#include "engine/resources/ResourceManager.h"
+#include "game/modifiers/Modifier.h"
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/creeps/CreepStates.h"
@@ -225,6 +228,35 @@ TEST_F(CreepLifeTest, ACarriedCowTakenOffTheFieldLeavesItsCarrierAtOnce)
         EXPECT_EQ(Reports.GetCount(), 0u) << (Reports.GetCount() > 0 ? Reports.GetReports().front() : "");
         m_pMap.reset();
     }
+}
+
+// An alien leaves the field as its Escape ends, inside its own update: what
+// the rest of that update would do to it (a damage over time due that frame)
+// no longer reaches it, so it is not also counted killed, nor heard dying.
+TEST_F(CreepLifeTest, AnAlienThatEscapedInItsUpdateIsNotKilledByWhatThatUpdateStillHolds)
+{
+    auto Dot = Engine::GetResourceManager().GetNamedResource<Game::CModifierData>(
+        Base::CFileName("Data/Modifiers/TestEscapeDot.ahsmodifier").GetFullFileName());
+    Dot->SetModifierType("LifeDot");
+    Dot->SetDuration(1.0f);
+    Dot->SetModifier(1.0e6f);
+    Dot->SetAbsolute(true);
+    Dot->SetLoaded();
+    TD::CCreep* pCreep = SpawnCreep();
+    CDiedCounter Died;
+    pCreep->RegisterToEventDied(&Died);
+    pCreep->ChangeState<TD::CCreepEscapeState>(TD::CCreepStateParams(pCreep));
+    const float fLength = pCreep->GetAnimationLength();
+    // Up to the update in which its Escape ends.
+    while (pCreep->GetCurrentState()->GetTimeInState() + CreepTest::Step < fLength)
+        Run(1);
+    pCreep->AddModifier(std::make_unique<Game::CLifeDot>(Dot));
+    const Base::CHandle<Base::CActor> Creep(static_cast<Base::CActor*>(pCreep));
+    Run(1);
+    EXPECT_EQ(Died.m_iCount, 0);
+    EXPECT_EQ(m_pMap->GetKilledCreepCount(), 0u);
+    Run(1);
+    EXPECT_FALSE(Creep.IsAlive());
 }
 
 // A creep takes one cow at a time: the one it held before falls, so it
