@@ -1,6 +1,6 @@
 #include "td/actors/AcidZone.h"
 
-#include <algorithm>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -98,10 +98,13 @@ bool CAcidZone::Update(float _fDeltaTime)
     const Game::CModifierData* pData = m_ModifierData.Get();
     if (m_pMap == nullptr || pData == nullptr || !m_ModifierData->IsLoaded() || !m_pMap->HasGrid())
         return true;
+    // Each creep once however many of the tiles it covers, in the order met:
+    // a crowd in the acid costs in step with its size.
     std::vector<CCreep*> Creeps;
+    std::unordered_set<const CCreep*> Met;
     m_pMap->ForEachCellInRange(m_Position, Radius(), [&](uint8_t _uRow, uint8_t _uColumn) {
         for (CCreep* pCreep : m_pMap->GetCreepsOnTile(_uRow, _uColumn))
-            if (std::find(Creeps.begin(), Creeps.end(), pCreep) == Creeps.end())
+            if (Met.insert(pCreep).second)
                 Creeps.push_back(pCreep);
     });
     for (CCreep* pCreep : Creeps)

@@ -104,6 +104,11 @@ bool CTDActor::Update(float _fDeltaTime)
 {
     if (!Base::CActor::Update(_fDeltaTime))
         return false;
+    // Off the field since its state's update (an escape, a death played
+    // out): nothing more acts on it, or a damage over time due this frame
+    // would kill an alien that has left.
+    if (IsPendingDestruction())
+        return false;
     UpdateAlterations();
     for (size_t i = 0; i < m_Modifiers.size();)
     {

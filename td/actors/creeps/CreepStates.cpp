@@ -58,7 +58,13 @@ void CCreepSpawnState::OnEnter(Base::CState* _pPreviousState)
 bool CCreepSpawnState::Update(float _fDeltaTime)
 {
     CCreepState::Update(_fDeltaTime);
-    if (IsAnimationOver())
+    if (!IsAnimationOver())
+        return true;
+    // Killed as it landed, it never sets out: setting out switches on its
+    // skills and, for some kinds, acts on the field.
+    if (m_pActor->IsOutOfPlay())
+        m_pActor->ChangeState<CCreepDieState>(m_Params);
+    else
         m_pActor->GoToObjective();
     return true;
 }

@@ -69,14 +69,21 @@ void CTowerState::AcquireTarget()
         m_pTower->SetTarget(pCreep);
 }
 
-void CTowerState::FiringStep()
+bool CTowerState::FiringStep()
 {
     if (!m_pTower->IsReadyToShoot())
-        return;
+        return true;
     AcquireTarget();
     if (m_pTower->HasTarget())
+    {
+        // A kill's handlers (the death, an overclock it sets off) may take
+        // the tower off the field.
         m_pTower->ClearTarget();
+        if (!m_pTower->IsActive() || m_pTower->IsPendingDestruction())
+            return false;
+    }
     AcquireTarget();
+    return true;
 }
 
 bool CTowerState::IsReadyWithTarget() const
@@ -132,7 +139,8 @@ bool CTowerFireState::Update(float _fDeltaTime)
 {
     if (!CTowerState::Update(_fDeltaTime))
         return false;
-    FiringStep();
+    if (!FiringStep())
+        return false;
     if (!IsAnimationOver())
         return true;
     if (m_pTower->IsOverclocked())
@@ -179,7 +187,8 @@ bool CTowerFireOverclockedState::Update(float _fDeltaTime)
 {
     if (!CTowerState::Update(_fDeltaTime))
         return false;
-    FiringStep();
+    if (!FiringStep())
+        return false;
     m_pTower->AddOverclockTime(_fDeltaTime);
     if (!IsAnimationOver())
         return true;

@@ -58,8 +58,10 @@ protected:
     // A target that is dead, escaping or leaving is forgotten.
     void DropLeavingTarget();
     // The shot of Fire and FireOverclocked: when ready, acquire and shoot,
-    // then acquire again while still ready (a delay of 0 or less).
-    void FiringStep();
+    // then acquire again while still ready (a delay of 0 or less). False
+    // when the shot's handlers took the tower off the field meanwhile: its
+    // state then asks nothing more of it.
+    bool FiringStep();
     bool IsReadyWithTarget() const;
     template <class TState>
     void GoTo();

@@ -154,7 +154,12 @@ void CBossSpawnState::OnEnter(Base::CState* _pPreviousState)
 bool CBossSpawnState::Update(float _fDeltaTime)
 {
     CCreepState::Update(_fDeltaTime);
-    if (IsAnimationOver())
+    if (!IsAnimationOver())
+        return true;
+    // Killed as it landed, it shuts no portal and breaks no decoy.
+    if (m_pActor->IsOutOfPlay())
+        m_pActor->ChangeState<CCreepDieState>(m_Params);
+    else
         m_pActor->GoToObjective();
     return true;
 }

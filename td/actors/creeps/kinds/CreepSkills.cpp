@@ -1,6 +1,6 @@
 #include "td/actors/creeps/kinds/CreepSkills.h"
 
-#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/animation/Animation.h"
@@ -20,16 +20,17 @@ namespace TD
 namespace
 {
 // Each actor of the tile lists once, however many of the visited tiles it
-// covers.
+// covers, in the order met: a crowd costs in step with its size.
 template <class TFamily, class T>
 void CollectOnTiles(const CMap& _Map, const CFloat2& _Position, float _fRadius,
                     CMapActorView<TFamily> (CMap::*_pOnTile)(uint8_t, uint8_t) const, std::vector<T*>* _pFound)
 {
+    std::unordered_set<const T*> Met;
     _Map.ForEachCellInRange(_Position, _fRadius, [&](uint8_t _uRow, uint8_t _uColumn) {
         for (TFamily* pActor : (_Map.*_pOnTile)(_uRow, _uColumn))
         {
             T* pFound = Base::DynamicCast<T>(pActor);
-            if (pFound != nullptr && std::find(_pFound->begin(), _pFound->end(), pFound) == _pFound->end())
+            if (pFound != nullptr && Met.insert(pFound).second)
                 _pFound->push_back(pFound);
         }
     });

@@ -3,6 +3,7 @@
 // a wave of every kind walking a defended field to its end.
 #include "tests/td/actors/creeps/KindsFixture.h"
 
+#include <chrono>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -16,6 +17,7 @@
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/kinds/CreepSkills.h"
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
+#include "td/actors/objects/Gear.h"
 #include "td/actors/objects/Portal.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/actors/creeps/CreepFixture.h"
@@ -266,6 +268,40 @@ TEST_F(CreepKindsPathTest, AnAcidZoneThatEndsTakesItsEffectWithIt)
     UpdateFor(2.0f + 2 * Step);
     EXPECT_EQ(m_pMap->GetZoneCount(), 0u);
     EXPECT_EQ(m_pMap->GetEffectCount(), 0u);
+}
+
+// A crowd is found one alien at a time however many tiles each covers, by
+// the acid under it and by a maid's vacuum over it: each compared with all
+// found before, one pass cost the square of the crowd, several times what
+// setting the crowd out cost. Measured against that, in a child, so the
+// machine's load weighs on both sides alike.
+TEST_F(CreepKindsPathTest, AreaEffectsOverACrowdCostInStepWithTheCrowd)
+{
+    auto Data = AcidModifierAtTheGamesPaths();
+    Data->SetModifierType("LifeDot");
+    Data->SetDuration(0.5f);
+    Data->SetLoaded();
+    TD::CGear* pGear = Place<TD::CGear>(m_GearTemplate, TileCenter(0, 2));
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&] {
+            using Clock = std::chrono::steady_clock;
+            const Clock::time_point Start = Clock::now();
+            std::vector<TD::CCreep*> Crowd;
+            for (uint32_t i = 0; i < 60000; ++i)
+                Crowd.push_back(SetOut("Grunt", EntranceAt(2)));
+            TD::CCreep* pMaid = SetOut("Maid", EntranceAt(2));
+            auto pZone = std::make_unique<TD::CAcidZone>(TileCenter(1, 2), m_pMap.get());
+            TD::CAcidZone* pAcid = pZone.get();
+            m_pMap->AddZone(std::move(pZone));
+            const Clock::time_point SetOutDone = Clock::now();
+            pAcid->Update(Step);
+            SkillOf<TD::CVacuumSkill>(pMaid)->Use();
+            const Clock::time_point PassesDone = Clock::now();
+            return Crowd.front()->HasModifier(Data->GetName()) && Crowd.back()->HasModifier(Data->GetName()) &&
+                   pGear->IsVacuumed() && PassesDone - SetOutDone < SetOutDone - Start;
+        },
+        300);
+    EXPECT_TRUE(Cost.m_bSucceeded);
 }
 
 TEST_F(CreepKindsPathTest, AWaveOfEveryKindWalksADefendedFieldToItsEnd)

@@ -4,12 +4,16 @@
 #include <vector>
 
 #include "base/EventSubscriber.h"
+#include "base/FileName.h"
 #include "base/StateWatch.h"
+#include "engine/resources/ResourceManager.h"
+#include "game/modifiers/Modifier.h"
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/cows/CowStates.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/objects/Shield.h"
+#include "tests/support/TestSupport.h"
 #include "tests/td/actors/creeps/CreepFixture.h"
 
 using CreepTest::CreepFixture;
@@ -193,6 +197,68 @@ TEST_F(CreepLifeTest, ACarrierOrItsCowDestroyedAloneLeavesTheOtherNamingNothing)
         }
         m_pMap.reset();
     }
+}
+
+// A cow taken off the field while carried (a handler despawns it) is
+// deleted only at the map's next update: until then its carrier must not
+// hold it, or the carrier's death, escape or step acts on a cow out of play.
+TEST_F(CreepLifeTest, ACarriedCowTakenOffTheFieldLeavesItsCarrierAtOnce)
+{
+    enum class EThen
+    {
+        Dies,
+        Escapes,
+        Walks
+    };
+    for (const EThen Then : {EThen::Dies, EThen::Escapes, EThen::Walks})
+    {
+        SCOPED_TRACE(static_cast<int>(Then));
+        MakeField();
+        TD::CCow* pCow = SpawnCow(0, 5);
+        TD::CCreep* pCreep = CarryCowTo(pCow, ActorTest::TileSize);
+        ASSERT_EQ(pCreep->GetCarriedObjective(), pCow);
+        const TestSupport::CAssertionRecorder Reports;
+        pCow->Despawn();
+        EXPECT_EQ(pCreep->GetCarriedObjective(), nullptr);
+        if (Then == EThen::Dies)
+            pCreep->Damage(CreepTest::CreepLife);
+        else if (Then == EThen::Escapes)
+            pCreep->ChangeState<TD::CCreepEscapeState>(TD::CCreepStateParams(pCreep));
+        else
+            pCreep->Advance(ActorTest::TileSize);
+        Run(2);
+        EXPECT_EQ(Reports.GetCount(), 0u) << (Reports.GetCount() > 0 ? Reports.GetReports().front() : "");
+        m_pMap.reset();
+    }
+}
+
+// An alien leaves the field as its Escape ends, inside its own update: what
+// the rest of that update would do to it (a damage over time due that frame)
+// no longer reaches it, so it is not also counted killed, nor heard dying.
+TEST_F(CreepLifeTest, AnAlienThatEscapedInItsUpdateIsNotKilledByWhatThatUpdateStillHolds)
+{
+    auto Dot = Engine::GetResourceManager().GetNamedResource<Game::CModifierData>(
+        Base::CFileName("Data/Modifiers/TestEscapeDot.ahsmodifier").GetFullFileName());
+    Dot->SetModifierType("LifeDot");
+    Dot->SetDuration(1.0f);
+    Dot->SetModifier(1.0e6f);
+    Dot->SetAbsolute(true);
+    Dot->SetLoaded();
+    TD::CCreep* pCreep = SpawnCreep();
+    CDiedCounter Died;
+    pCreep->RegisterToEventDied(&Died);
+    pCreep->ChangeState<TD::CCreepEscapeState>(TD::CCreepStateParams(pCreep));
+    const float fLength = pCreep->GetAnimationLength();
+    // Up to the update in which its Escape ends.
+    while (pCreep->GetCurrentState()->GetTimeInState() + CreepTest::Step < fLength)
+        Run(1);
+    pCreep->AddModifier(std::make_unique<Game::CLifeDot>(Dot));
+    const Base::CHandle<Base::CActor> Creep(static_cast<Base::CActor*>(pCreep));
+    Run(1);
+    EXPECT_EQ(Died.m_iCount, 0);
+    EXPECT_EQ(m_pMap->GetKilledCreepCount(), 0u);
+    Run(1);
+    EXPECT_FALSE(Creep.IsAlive());
 }
 
 // A creep takes one cow at a time: the one it held before falls, so it

@@ -361,6 +361,28 @@ TEST_F(TowerTestF, AnInstantHitWhoseKillSendsTheTargetAwayPlacesNothing)
     EXPECT_FALSE(pTower->HasTarget());
 }
 
+// A shot whose kill a handler answers by taking the tower itself off the
+// field: the tower's state, still running, asks nothing more of it.
+TEST_F(TowerTestF, ATowerTakenOffTheFieldByItsKillsHandlerChangesNoMoreState)
+{
+    TD::CTowerParams Params = MakeParams(1.0f);
+    Params.m_iImpactPower = 70;
+    auto* pTower = Place<TD::CTower>(MakeTowerTemplate(Params, {}), TileCenter(2, 2));
+    TD::CCreep* pCreep = PlaceCreep(TileCenter(2, 4), 50.0f);
+    struct CTakeTowerAway : Base::CEventSubscriber<void(TD::CCreep*)>
+    {
+        void Call(TD::CCreep* /*_pCreep*/) override { m_pTower->Despawn(); }
+        TD::CTower* m_pTower = nullptr;
+    } TakeTowerAway;
+    TakeTowerAway.m_pTower = pTower;
+    pCreep->RegisterToEventDied(&TakeTowerAway);
+    const TestSupport::CAssertionRecorder Reports;
+    for (int i = 0; i < 4; ++i)
+        Update(Tick);
+    EXPECT_TRUE(pCreep->IsDead());
+    EXPECT_EQ(Reports.GetCount(), 0u) << (Reports.GetCount() > 0 ? Reports.GetReports().front() : "");
+}
+
 // A tower that cannot shoot (taken apart, being destroyed) still lets go of
 // a target that died or set off, in the next update, as a shooting tower
 // does: it does not keep it until the creep leaves the map.

@@ -168,3 +168,17 @@ TEST_F(BossTest, SettingOutItClosesEveryPortalAndItNeverEntersOne)
     EXPECT_FALSE(pBoss->IsOnWaypoints());
 }
 } // namespace
+
+// Killed while it lands, the boss is out of play: its Spawn ends in its Die
+// and it shuts no portal on its way out.
+TEST_F(BossTest, KilledInItsSpawnItDiesAndLeavesThePortalsOpen)
+{
+    MakeField({{At(1, 2), &TD::CTileFlag::PortalDummy()}});
+    TD::CPortal* pPortal = SpawnPortal(1, 2);
+    TD::CBoss* pBoss = SpawnBoss();
+    ASSERT_TRUE(IsIn<TD::CBossSpawnState>(*pBoss));
+    pBoss->SetLife(0.0f);
+    ASSERT_TRUE(RunUntil([&] { return !IsIn<TD::CBossSpawnState>(*pBoss); }));
+    EXPECT_TRUE(IsIn<TD::CCreepDieState>(*pBoss));
+    EXPECT_TRUE(pPortal->IsOpen());
+}
