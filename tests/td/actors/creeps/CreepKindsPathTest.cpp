@@ -3,7 +3,7 @@
 // a wave of every kind walking a defended field to its end.
 #include "tests/td/actors/creeps/KindsFixture.h"
 
-#include <chrono>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -271,37 +271,30 @@ TEST_F(CreepKindsPathTest, AnAcidZoneThatEndsTakesItsEffectWithIt)
 }
 
 // A crowd is found one alien at a time however many tiles each covers, by
-// the acid under it and by a maid's vacuum over it: each compared with all
-// found before, one pass cost the square of the crowd, several times what
-// setting the crowd out cost. Measured against that, in a child, so the
-// machine's load weighs on both sides alike.
-TEST_F(CreepKindsPathTest, AreaEffectsOverACrowdCostInStepWithTheCrowd)
+// the acid under it and by a maid's vacuum over it: every alien of it, first
+// and last alike. (What a pass costs over a crowd is measured by
+// bench/creep_crowd_bench, not here.)
+TEST_F(CreepKindsPathTest, AreaEffectsOverACrowdReachEveryAlienOfIt)
 {
     auto Data = AcidModifierAtTheGamesPaths();
     Data->SetModifierType("LifeDot");
     Data->SetDuration(0.5f);
     Data->SetLoaded();
     TD::CGear* pGear = Place<TD::CGear>(m_GearTemplate, TileCenter(0, 2));
-    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
-        [&] {
-            using Clock = std::chrono::steady_clock;
-            const Clock::time_point Start = Clock::now();
-            std::vector<TD::CCreep*> Crowd;
-            for (uint32_t i = 0; i < 60000; ++i)
-                Crowd.push_back(SetOut("Grunt", EntranceAt(2)));
-            TD::CCreep* pMaid = SetOut("Maid", EntranceAt(2));
-            auto pZone = std::make_unique<TD::CAcidZone>(TileCenter(1, 2), m_pMap.get());
-            TD::CAcidZone* pAcid = pZone.get();
-            m_pMap->AddZone(std::move(pZone));
-            const Clock::time_point SetOutDone = Clock::now();
-            pAcid->Update(Step);
-            SkillOf<TD::CVacuumSkill>(pMaid)->Use();
-            const Clock::time_point PassesDone = Clock::now();
-            return Crowd.front()->HasModifier(Data->GetName()) && Crowd.back()->HasModifier(Data->GetName()) &&
-                   pGear->IsVacuumed() && PassesDone - SetOutDone < SetOutDone - Start;
-        },
-        300);
-    EXPECT_TRUE(Cost.m_bSucceeded);
+    std::vector<TD::CCreep*> Crowd;
+    for (uint32_t i = 0; i < 2000; ++i)
+        Crowd.push_back(SetOut("Grunt", EntranceAt(2)));
+    TD::CCreep* pMaid = SetOut("Maid", EntranceAt(2));
+    auto pZone = std::make_unique<TD::CAcidZone>(TileCenter(1, 2), m_pMap.get());
+    TD::CAcidZone* pAcid = pZone.get();
+    m_pMap->AddZone(std::move(pZone));
+    pAcid->Update(Step);
+    SkillOf<TD::CVacuumSkill>(pMaid)->Use();
+    const size_t uReached = size_t(std::count_if(Crowd.begin(), Crowd.end(), [&](TD::CCreep* _pCreep) {
+        return _pCreep->HasModifier(Data->GetName());
+    }));
+    EXPECT_EQ(uReached, Crowd.size());
+    EXPECT_TRUE(pGear->IsVacuumed());
 }
 
 TEST_F(CreepKindsPathTest, AWaveOfEveryKindWalksADefendedFieldToItsEnd)
