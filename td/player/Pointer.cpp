@@ -80,6 +80,8 @@ CPointer::CPointer(CTYXPlayer* _pPlayer) : m_pPlayer(_pPlayer)
 CPointer::~CPointer()
 {
     Deactivate();
+    for (const std::unique_ptr<CCrateRelay>& pRelay : m_CrateRelays)
+        pRelay->GetListener()->OnHandGone();
 }
 
 void CPointer::Activate()
