@@ -86,6 +86,8 @@ CPointer::~CPointer()
 {
     Deactivate();
     m_pPlayer->GetBuildTowerTool()->UnregisterFromEventElementBuilt(&m_ElementBuiltSubscriber);
+    for (const std::unique_ptr<CCrateRelay>& pRelay : m_CrateRelays)
+        pRelay->GetListener()->OnHandGone();
 }
 
 void CPointer::Activate()

@@ -70,7 +70,8 @@ void CDecoy::OnSetupDone()
 
 bool CDecoy::IsAvailable() const
 {
-    return m_pCarrier == nullptr && IsActive() && !m_bReleased && !m_bBroken && !IsDestroyed();
+    // Pulled in by a vacuum it is on its way out, as one destroyed is.
+    return m_pCarrier == nullptr && IsActive() && !m_bReleased && !m_bBroken && !IsDestroyed() && !IsVacuumed();
 }
 
 void CDecoy::TurnIntoGear()

@@ -45,6 +45,11 @@ void CCrate::Grab()
     // next element built otherwise (from the deck, once the tool is free)
     // would use it up.
     m_bGrabbed = m_CrateTemplate.IsValidHandle() && pHand->HoldsElement(m_CrateTemplate->m_ObjectTemplate);
+    // It listens to the tool from now on: put away or used before the
+    // crate's next update, the tool would otherwise leave it waiting for
+    // events already gone, to be used up by whatever is built next.
+    if (m_bGrabbed && IsActive() && Base::DynamicCast<CCrateIdleState>(GetCurrentState()) != nullptr)
+        ChangeState<CCrateIdleGrabbedState>(CCrateStateParams(this));
 }
 
 void CCrate::ListAnimationNames(CAnimationNames& _Names) const

@@ -20,6 +20,9 @@ class ICrateToolListener
 public:
     virtual void OnToolDropped() = 0;
     virtual void OnElementBuilt(CTDActorFromDeck* _pElement) = 0;
+    // The hand goes first (the player before the field): it is not to be
+    // left later.
+    virtual void OnHandGone() = 0;
 
 protected:
     ~ICrateToolListener() = default;

@@ -45,6 +45,7 @@ public:
 
     void OnToolDropped() override;
     void OnElementBuilt(CTDActorFromDeck* _pElement) override;
+    void OnHandGone() override { m_pHand = nullptr; }
 
 private:
     // The hand listened to, so the same one is left.

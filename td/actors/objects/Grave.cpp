@@ -45,7 +45,9 @@ bool CGrave::Update(float _fDeltaTime)
             SetLevel(GetLevelCount());
         return true;
     }
-    if (m_fAge <= pTemplate->m_fTimeBeforeFirstSquad)
+    // Brought down, it plays its destruction at level 0: it sends nobody
+    // more while it crumbles.
+    if (m_fAge <= pTemplate->m_fTimeBeforeFirstSquad || IsFalling())
         return true;
     if (m_uAliensInSquad == pTemplate->m_uAlienPerSquad)
     {

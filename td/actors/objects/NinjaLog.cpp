@@ -41,7 +41,9 @@ bool CNinjaLog::Update(float _fDeltaTime)
 {
     if (!CAlienObject::Update(_fDeltaTime))
         return false;
-    if (GetLevel() < GetLevelCount() && !m_bRespawned && !IsUnderAttack() && !m_bEverAttacked)
+    // Brought down, it plays its destruction at level 0: a log blown away
+    // does not turn.
+    if (GetLevel() < GetLevelCount() && !m_bRespawned && !IsUnderAttack() && !m_bEverAttacked && !IsFalling())
     {
         m_fCountdown -= _fDeltaTime;
         if (m_fCountdown <= 0.0f)

@@ -86,6 +86,11 @@ void CObstacle::LevelDown()
     OnLevelChanged();
 }
 
+bool CObstacle::IsFalling() const
+{
+    return Base::DynamicCast<CObstacleDestructionState>(GetCurrentState()) != nullptr;
+}
+
 void CObstacle::OnDestroy()
 {
     m_Destroyed.Call();

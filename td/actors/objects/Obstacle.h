@@ -43,6 +43,9 @@ public:
     void IncreaseLevel() { LevelUp(); }
     void DecreaseLevel() { LevelDown(); }
     bool IsUnderAttack() const { return GetFlashTime() > 0.0f; }
+    // Playing its last animation (a destruction, or the log's turn into a
+    // ninja), at level 0 again: it is gone for play, whatever its level says.
+    bool IsFalling() const;
 
     // Idle and the destruction's names, at the levels the states play them.
     void ListAnimationNames(CAnimationNames& _Names) const override;

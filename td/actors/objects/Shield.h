@@ -25,8 +25,18 @@ public:
 
     // The carrier's key (its own + 1): the shield draws just after it.
     void FixRenderKey(uint32_t _uKey);
-    void Zap() { m_bZapped = true; }
-    void End() { m_bEnded = true; }
+    // The creep lets go of the shield with either: a renewal it asked for
+    // before is over, and would otherwise bring the let-go shield back.
+    void Zap()
+    {
+        m_bZapped = true;
+        m_bRestored = false;
+    }
+    void End()
+    {
+        m_bEnded = true;
+        m_bRestored = false;
+    }
     void Hit() { m_bHit = true; }
     void ClearHit() { m_bHit = false; }
     // The creep wants the shield again: the other requests are forgotten.

@@ -331,6 +331,20 @@ TEST_F(DecoyTest, ACarrierThatDiesDropsItWhereItFell)
     EXPECT_EQ(pDecoy->GetPosition(), TileCenter(3, 5));
 }
 
+// Pulled in by a maid's vacuum the decoy is on its way out: no creep takes
+// it on the way, and it goes once the pull ends.
+TEST_F(DecoyTest, ADecoyBeingVacuumedIsNoCreepsObjective)
+{
+    TD::CDecoy* pDecoy = PlaceDecoy();
+    PastSetup();
+    TD::CCreep* pCreep = PlaceCreep(TileCenter(2, 3));
+    ASSERT_EQ(pCreep->FindObjective(), pDecoy);
+    pDecoy->Vacuum(TileCenter(2, 5));
+    EXPECT_FALSE(pDecoy->IsAvailable());
+    EXPECT_EQ(pCreep->FindObjective(), nullptr);
+    EXPECT_TRUE(RunUntil([&] { return ChildrenOf<TD::CDecoy>().empty(); }, 3.0f));
+}
+
 // Taken off the field by an escaping carrier, it is gone after "Abduction".
 TEST_F(DecoyTest, AnEscapedCarrierTakesItAway)
 {

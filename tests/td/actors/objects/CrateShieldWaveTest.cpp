@@ -184,6 +184,33 @@ TEST_F(ShieldTest, ZappedOrEndedTheShieldGoesUnlessRestoredAndARestoreHoldsOnlyO
     }
 }
 
+// The creep renews the shield it holds (its skill used again) and later lets
+// go of it: the old renewal brings nothing back, and the end plays once.
+TEST_F(ShieldTest, ARenewalBeforeTheEndDoesNotBringTheShieldBack)
+{
+    for (const bool bZap : {true, false})
+    {
+        SCOPED_TRACE(bZap ? "zapped" : "ended");
+        TD::CShield* pShield = MakeShield();
+        pShield->Restore();
+        Step(Frame);
+        bZap ? pShield->Zap() : pShield->End();
+        const Base::CTypeID Leaving =
+            bZap ? TD::CShieldDestroyState::GetStaticType() : TD::CShieldEndState::GetStaticType();
+        for (const float fTimeInState : {0.0f, Frame})
+        {
+            Step(Frame);
+            const Base::CState* pState = pShield->GetCurrentState();
+            ASSERT_NE(pState, nullptr);
+            EXPECT_TRUE(pState->IsTypeOf(Leaving));
+            EXPECT_EQ(pState->GetTimeInState(), fTimeInState);
+        }
+        Step(Frame);
+        EXPECT_FALSE(IsDrawn(pShield));
+        Step(Frame);
+    }
+}
+
 TEST_F(ShieldTest, AFixedRenderKeyStaysWhereItsCreepPutIt)
 {
     TD::CShield* pShield = MakeShield();

@@ -413,6 +413,27 @@ TEST_F(ObstacleTest, GravesSendTheirSquadsOnTimeAndGoOnceTheyAreSpent)
     }
 }
 
+// Blown down at once (as a shock wave does it), a grave plays its
+// destruction at level 0: it sends no alien while it crumbles.
+TEST_F(ObstacleTest, AGraveBroughtDownSendsNoAlienWhileItCrumbles)
+{
+    auto Template = GraveTemplate("CrumblingGrave");
+    Template->m_fTimeBeforeFirstSquad = 0.0f;
+    Template->m_fTimeBetween2Aliens = Frame;
+    Template->m_fTimeBetween2Squads = 0.0f;
+    Template->m_uSquadCount = 1;
+    Template->m_uAlienPerSquad = 100;
+    auto* pGrave = Place<TD::CGrave>(Template, TileCenter(2, 2));
+    Step(Frame, 3);
+    ASSERT_TRUE(IsIn<TD::CObstacleIdleState>(pGrave));
+    CCountingAlien::s_iCreated = 0;
+    pGrave->SetLevel(pGrave->GetLevelCount());
+    for (int iFrame = 0; iFrame < 8 && IsOnMap(pGrave); ++iFrame)
+        Step(Frame);
+    EXPECT_FALSE(IsOnMap(pGrave));
+    EXPECT_EQ(CCountingAlien::s_iCreated, 0);
+}
+
 TEST_F(ObstacleTest, AnAlienFromAGraveStandsOnItAndIsStartedAndGenerated)
 {
     auto Template = GraveTemplate("Grave");
@@ -615,6 +636,24 @@ TEST_F(ObstacleTest, ALogLeftAloneTurnsIntoANinjaAndALogZappedOnceNeverDoes)
     Step(Frame, 2);
     EXPECT_EQ(Hits.m_iCount, 1);
     m_pMap->UnregisterFromEventNinjaLogHit(&Hits);
+}
+
+// Blown down at once (as a shock wave does it), the log plays its
+// destruction at level 0: a countdown running out meanwhile brings no ninja.
+TEST_F(ObstacleTest, ALogBroughtDownNeverTurnsIntoANinja)
+{
+    m_Services.m_Params[30] = 1.0f;
+    auto* pLog = Place<TD::CNinjaLog>(ObstacleTemplate("BlownLog", "NinjaLog", true, 100.0f), TileCenter(1, 1));
+    Step(Frame, 3);
+    ASSERT_TRUE(IsIn<TD::CObstacleIdleState>(pLog));
+    pLog->SetLevel(pLog->GetLevelCount());
+    for (int iFrame = 0; iFrame < 8 && IsOnMap(pLog); ++iFrame)
+    {
+        Step(Frame);
+        EXPECT_FALSE(IsOnMap(pLog) && IsIn<TD::CNinjaLogRespawnState>(pLog));
+    }
+    EXPECT_FALSE(IsOnMap(pLog));
+    EXPECT_FALSE(pLog->HasRespawned());
 }
 
 // The ninja comes out of the log at the type-5 message of "RespawnNinja":

@@ -284,6 +284,33 @@ TEST_F(TowerKindsGame, ACrateGrabbedWhileTheBuildToolIsLockedIsNotUsedUpByADeckB
     EXPECT_FALSE(Crate.Get()->IsGrabbed());
 }
 
+// The crate's object put away in the very frame the crate was grabbed (a
+// second click, a script): the crate is grabbed no more, and what the player
+// builds from the deck later does not use it up.
+TEST_F(TowerKindsGame, ACrateWhoseObjectIsPutAwayInTheFrameOfItsGrabIsNotUsedUpByADeckBuild)
+{
+    auto CrateTemplate = Load<TD::CCrateTemplate>("Data/Templates/Crate.ahscratetemplate");
+    auto Cannon = Load<TD::CTowerTemplate>("Data/Templates/Cannon.ahstowertemplate");
+    ASSERT_TRUE(CrateTemplate.IsValidHandle() && Cannon.IsValidHandle());
+    TD::CCrate* pCrate = Game().GetActorManager()->SpawnActor(TD::SActorSpawn<TD::CCrate>{
+        .m_Template = CrateTemplate, .m_Position = TileCenter(3, 6), .m_pMap = m_pMap.get(), .m_pParent = m_pMap.get()});
+    ASSERT_NE(pCrate, nullptr);
+    const Base::CHandle<TD::CCrate> Crate(pCrate);
+    Player().GetBuildTowerTool()->Unlock();
+    pCrate->Grab();
+    ASSERT_TRUE(Player().GetPlayerHand()->IsUsingTool());
+    Player().GetPlayerHand()->DropCurrentTool();
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    ASSERT_TRUE(Crate.IsAlive());
+    EXPECT_FALSE(Crate.Get()->IsGrabbed());
+    ASSERT_NE(BuildFromDeck(Cannon, 2, 3), nullptr);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    ASSERT_TRUE(Crate.IsAlive());
+    EXPECT_FALSE(Crate.Get()->IsGrabbed());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Bundled, TowerKindsGame,
     testing::Values(SKindCase{"Data/Templates/Cannon.ahstowertemplate", Effect::HurtsGrunts},
