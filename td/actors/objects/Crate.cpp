@@ -45,6 +45,11 @@ void CCrate::Grab()
     // next element built otherwise (from the deck, once the tool is free)
     // would use it up.
     m_bGrabbed = m_CrateTemplate.IsValidHandle() && pHand->HoldsElement(m_CrateTemplate->m_ObjectTemplate);
+    // It listens to the tool from now: the other clicks of this frame come
+    // before the field's update, and one that puts the tool away or places
+    // the object must reach it.
+    if (m_bGrabbed && IsActive() && Base::DynamicCast<CCrateIdleState>(GetCurrentState(), false) != nullptr)
+        ChangeState<CCrateIdleGrabbedState>(CCrateStateParams(this));
 }
 
 void CCrate::ListAnimationNames(CAnimationNames& _Names) const
