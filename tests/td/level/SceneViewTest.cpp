@@ -25,6 +25,7 @@
 #include "engine/resources/data/SkinData.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/TDActorFromDeck.h"
+#include "td/actors/towers/Producers.h"
 #include "td/app/TD.h"
 #include "td/level/LevelStates.h"
 #include "td/level/ScenePreview.h"
@@ -371,6 +372,19 @@ TEST_F(SceneViewTest, TheDeckHasAGeneratorExactlyWhileAGeneratorSlotIsInIt)
     pBarn->UnselectDeckElement(-1);
     EXPECT_TRUE(Log.Contains("_iIndex < GetElementCount()"));
     EXPECT_FALSE(pDeck->HasGenerator());
+}
+
+// The barn's generator is a picture of the offer: the generators on the
+// field, which pace their cogs by their number, do not count it.
+// Disabled: the count of generators is the tower kinds' and counts every one
+// constructed; not mended here.
+TEST_F(SceneViewTest, DISABLED_ABarnShowingTheGeneratorAddsNoneToTheGeneratorsInPlay)
+{
+    const int iBefore = TD::CGenerator::GetCount();
+    TD::CBarn* pBarn = StartBarn(6, 6);
+    ASSERT_NE(pBarn, nullptr);
+    ASSERT_EQ(pBarn->GetDeckElementIndexForTemplate(*m_Elements[5]), 5);
+    EXPECT_EQ(TD::CGenerator::GetCount(), iBefore);
 }
 
 // Scenes ----------------------------------------------------------------------

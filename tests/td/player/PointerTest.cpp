@@ -34,6 +34,13 @@ protected:
         }
         m_Gear = MakeTemplate<TD::CGearTemplate>("Data/Gear.ahstemplate", "Gear");
     }
+    ~PointerTest() override
+    {
+        // As in the game, the field goes before the player: what lies on it
+        // (a crate waiting in the hand) lets go of the hand while it lives.
+        m_pPlayer->SetMap(nullptr);
+        m_pMap.reset();
+    }
 
     std::vector<TD::CPlayerSkill*> Tools()
     {

@@ -82,6 +82,36 @@ TEST_F(CrateTest, AGrabbedCrateWaitsForItsObjectAndGoesOnceItIsPlaced)
     EXPECT_EQ(Dispenser.m_Released.size(), 1u);
 }
 
+// The clicks of one frame all come before the field's update: a tool put
+// away, or the crate's object placed, right after the grab still counts.
+TEST_F(CrateTest, ToolEventsInTheFrameOfTheGrabReachTheCrate)
+{
+    auto Bomb = MakeTemplate<TD::CDeckObjectTemplate>("Data/Bomb.ahsobjecttemplate", "Bomb");
+    auto Template = MakeObjectTemplate<TD::CCrateTemplate>("Crate", "Crate", {{"Idle", 1.0f}, {"IdleGrabbed", 1.0f}});
+    Template->m_ObjectTemplate = Bomb;
+    auto* pCrate = Place<TD::CCrate>(Template, TileCenter(1, 1));
+    CCountingDispenser Dispenser;
+    pCrate->SetDispenser(&Dispenser);
+    const Base::CHandle<TD::CCrate> Crate(pCrate);
+
+    pCrate->Grab();
+    m_Hand.RaiseDropped();
+    Step(Frame, 2);
+    EXPECT_FALSE(pCrate->IsGrabbed());
+    EXPECT_TRUE(IsIn<TD::CCrateIdleState>(pCrate));
+    // Nothing in hand: a later build of the same object is not the crate's.
+    m_Hand.RaiseBuilt();
+    Step(Frame, 2);
+    ASSERT_TRUE(Crate.IsAlive());
+
+    pCrate->Grab();
+    m_Hand.RaiseBuilt();
+    m_Hand.RaiseDropped();
+    Step(Frame, 2);
+    EXPECT_FALSE(Crate.IsAlive());
+    EXPECT_EQ(Dispenser.m_Released.size(), 1u);
+}
+
 class ShieldTest : public ObjectTest::ObjectFixture
 {
 protected:
