@@ -9,6 +9,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/Viewport.h"
 #include "engine/resources/ResourceManager.h"
+#include "gui/creation/ComponentFactory.h"
 #include "gui/forms/Form.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
@@ -143,6 +144,41 @@ void DrawFrame(benchmark::State& _State)
     benchmark::DoNotOptimize(Scene.Renderer.m_uCalls);
 }
 BENCHMARK(DrawFrame)->Unit(benchmark::kMicrosecond);
+
+// A chain of windows, each the only child of the one before, up to the
+// deepest tree the GUI takes: each link lays the new window out from all its
+// ancestors, and each window's visible rectangle (asked once, as a frame's
+// hit test does) clips it by every ancestor, so the cost grows with the
+// square of the depth.
+void DeepChain(benchmark::State& _State)
+{
+    CGuiScene Scene;
+    const auto iDepth = int(_State.range(0));
+    for (auto _ : _State)
+    {
+        auto* pTop = new GUI::CWindow(Base::CCRCString("top"));
+        GUI::CWindow* pBottom = pTop;
+        for (int i = 1; i < iDepth; ++i)
+        {
+            auto* pWindow = new GUI::CWindow(Base::CCRCString("link"));
+            pBottom->AddChildOnEnd(pWindow);
+            pBottom = pWindow;
+        }
+        float fWidths = 0.0f;
+        for (const GUI::CWindow* pWindow = pTop; pWindow != nullptr; pWindow = pWindow->GetFirstChild())
+        {
+            const Maths::CRectangle Rect = pWindow->GetScreenRect();
+            fWidths += Rect.m_Max.x - Rect.m_Min.x;
+        }
+        benchmark::DoNotOptimize(fWidths);
+        GUI::CComponentFactory::DestroyComponent(pTop);
+    }
+    _State.SetItemsProcessed(_State.iterations() * _State.range(0));
+}
+BENCHMARK(DeepChain)
+    ->RangeMultiplier(4)
+    ->Range(16, int(GUI::CComponentFactory::MaxWindowDepth))
+    ->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,7 +1,6 @@
 #include "scripting/GuiBindingKit.h"
 
 #include <algorithm>
-
 #include <cstring>
 #include <unordered_set>
 #include <utility>
@@ -78,10 +77,40 @@ bool IsHeldByAModule(const GUI::CForm* _pForm)
     return AnyModule([_pForm](GUI::CGuiModule* _pModule) { return _pModule->HoldsForm(_pForm); });
 }
 
-bool IsLinkableChild(const CWindow* _pParent, CWindow* _pChild)
+namespace
+{
+// The windows from _pTop down to its deepest descendant, _pTop counted:
+// walked through the tree's own links, in no more memory however deep.
+size_t SubtreeDepth(const CWindow* _pTop)
+{
+    size_t uDeepest = 1;
+    size_t uDepth = 1;
+    const CWindow* pWindow = _pTop;
+    while (true)
+    {
+        if (pWindow->GetFirstChild() != nullptr)
+        {
+            pWindow = pWindow->GetFirstChild();
+            uDeepest = std::max(uDeepest, ++uDepth);
+            continue;
+        }
+        while (pWindow != _pTop && pWindow->GetNextSibling() == nullptr)
+        {
+            pWindow = pWindow->GetParent();
+            --uDepth;
+        }
+        if (pWindow == _pTop)
+            return uDeepest;
+        pWindow = pWindow->GetNextSibling();
+    }
+}
+} // namespace
+
+bool IsLinkableChild(const CWindow* _pParent, CWindow* _pChild, const char* _szCall)
 {
     if (_pChild == nullptr)
         return true;
+    size_t uParentDepth = 1;
     for (const CWindow* pWindow = _pParent->GetParent(); pWindow != nullptr;
          pWindow = pWindow->GetParent())
     {
@@ -90,11 +119,21 @@ bool IsLinkableChild(const CWindow* _pParent, CWindow* _pChild)
             RaiseScriptException("A window cannot become a child of its own subtree");
             return false;
         }
+        ++uParentDepth;
     }
     const auto* pForm = Base::DynamicCast<GUI::CForm>(_pChild);
     if (pForm != nullptr && IsHeldByAModule(pForm))
     {
         RaiseScriptException("A form held by a GUI module cannot become a child window");
+        return false;
+    }
+    // Every window's layout and visible rectangle walk its ancestors: the
+    // depth a creation build is held to holds for scripts' trees too.
+    if (_pChild != _pParent && uParentDepth + SubtreeDepth(_pChild) > GUI::CComponentFactory::MaxWindowDepth)
+    {
+        RaiseScriptException((Base::CString(_szCall) + " would nest windows more than " +
+                              Base::ConvertToString(uint64_t(GUI::CComponentFactory::MaxWindowDepth)) + " deep")
+                                 .c_str());
         return false;
     }
     return true;

@@ -154,8 +154,9 @@ template <class TVisit> bool AnyModule(TVisit&& _Visit)
 bool IsHeldByAModule(const GUI::CForm* _pForm);
 // The child of a new link (both checked already): null and the window itself
 // are the tree's own refusals; an ancestor would close a loop, a module's
-// form would be deleted with its new parent behind the module's back.
-bool IsLinkableChild(const CWindow* _pParent, CWindow* _pChild);
+// form would be deleted with its new parent behind the module's back, and
+// a tree deeper than the factory builds is refused naming _szCall.
+bool IsLinkableChild(const CWindow* _pParent, CWindow* _pChild, const char* _szCall);
 
 // A script's material may lie at a 4-byte boundary only (see the engine's
 // script API): its bytes are read into an aligned copy first.
@@ -399,13 +400,13 @@ template <class T> void RegisterWindowMethods(const SScriptType& _Type)
     _Type.Function("void AddChildOnFront(CWindow@)",
                    [](T* _pThis, CWindow* _pChild)
                    {
-                       if (IsLinkableChild(_pThis, _pChild))
+                       if (IsLinkableChild(_pThis, _pChild, "AddChildOnFront"))
                            _pThis->AddChildOnFront(_pChild);
                    });
     _Type.Function("void AddChildOnEnd(CWindow@)",
                    [](T* _pThis, CWindow* _pChild)
                    {
-                       if (IsLinkableChild(_pThis, _pChild))
+                       if (IsLinkableChild(_pThis, _pChild, "AddChildOnEnd"))
                            _pThis->AddChildOnEnd(_pChild);
                    });
     _Type.Function("void RemoveChild(CWindow@)",

@@ -197,31 +197,56 @@ void CComponentCreationInstructionsLoader::Load(const Engine::CResourceHandle& _
     // which of its parts were refused first.
     std::vector<Base::CCRCString> Refused;
     CComponentFactory::CBuildSizes Counted;
-    // Types nested too deep come in chains, each type on the next: told
-    // once for the file, by the deepest.
-    size_t uTooDeep = 0;
-    std::pair<Base::CCRCString, size_t> Deepest;
+    // Types nested too deep come in chains, each type on the next, and many
+    // types may hold one too deep a tree: each kind is told once for the
+    // file, by the worst type.
+    struct STooDeep
+    {
+        size_t m_uCount = 0;
+        Base::CCRCString m_Worst;
+        size_t m_uWorst = 0;
+
+        void Add(const Base::CCRCString& _Name, size_t _uDepth)
+        {
+            ++m_uCount;
+            if (_uDepth > m_uWorst)
+            {
+                m_Worst = _Name;
+                m_uWorst = _uDepth;
+            }
+        }
+    };
+    STooDeep Nested;
+    STooDeep Tall;
     for (const Base::CCRCString& Name : Set->GetInstructionNames())
     {
-        const size_t uNesting = pFactory->MeasureBuild(Name, pFactory->GetMaxWindowsPerBuild(), Counted).m_uNesting;
-        if (uNesting > CComponentFactory::MaxTypeNesting)
+        const CComponentFactory::SBuildSize Size =
+            pFactory->MeasureBuild(Name, pFactory->GetMaxWindowsPerBuild(), Counted);
+        if (Size.m_uNesting > CComponentFactory::MaxTypeNesting)
         {
-            ++uTooDeep;
-            if (uNesting > Deepest.second)
-                Deepest = {Name, uNesting};
+            Nested.Add(Name, Size.m_uNesting);
+            Refused.push_back(Name);
+        }
+        else if (Size.m_uDepth > CComponentFactory::MaxWindowDepth &&
+                 Size.m_uWindows <= pFactory->GetMaxWindowsPerBuild())
+        {
+            Tall.Add(Name, Size.m_uDepth);
             Refused.push_back(Name);
         }
         else if (!pFactory->CheckWindowCount(Name, Counted, strResourceName))
             Refused.push_back(Name);
     }
-    if (uTooDeep != 0)
-    {
-        const Base::CString strMessage =
-            "The creation instruction '" + pFactory->GetTypeText(Deepest.first) + "' nests types more than " +
-            Base::ConvertToString(uint64_t(CComponentFactory::MaxTypeNesting)) + " deep in " + strResourceName +
-            " (" + Base::ConvertToString(uint64_t(uTooDeep)) + " such types refused)";
-        Base::AssertMsg(false, "NestingDepth(_TypeName) <= MaxTypeNesting", strMessage.c_str(), "", 0);
-    }
+    auto Tell = [&](const STooDeep& _TooDeep, const char* _szWhat, size_t _uLimit, const char* _szCondition) {
+        if (_TooDeep.m_uCount == 0)
+            return;
+        const Base::CString strMessage = "The creation instruction '" + pFactory->GetTypeText(_TooDeep.m_Worst) +
+                                         "' " + _szWhat + " more than " + Base::ConvertToString(uint64_t(_uLimit)) +
+                                         " deep in " + strResourceName + " (" +
+                                         Base::ConvertToString(uint64_t(_TooDeep.m_uCount)) + " such types refused)";
+        Base::AssertMsg(false, _szCondition, strMessage.c_str(), "", 0);
+    };
+    Tell(Nested, "nests types", CComponentFactory::MaxTypeNesting, "NestingDepth(_TypeName) <= MaxTypeNesting");
+    Tell(Tall, "builds windows", CComponentFactory::MaxWindowDepth, "TreeDepth(_TypeName) <= MaxWindowDepth");
     for (const Base::CCRCString& Name : Refused)
         Set->RemoveCreationInstruction(Name);
 }

@@ -239,27 +239,52 @@ CComponentFactory::SBuildSize CComponentFactory::MeasureBuild(const Base::CCRCSt
                                                               CBuildSizes& _Counted) const
 {
     // One frame per type whose measure is under way, innermost last: what
-    // it builds itself, the types it still has to take in, and their sum.
+    // it builds itself, the types it still has to take in (each with the
+    // depth of the window its build goes under), and their sum.
+    struct SUse
+    {
+        Base::CCRCString m_Name;
+        size_t m_uUnder = 0;
+    };
     struct SFrame
     {
         Base::CCRCString m_Name;
-        std::vector<Base::CCRCString> m_Uses;
+        size_t m_uUnder = 0;
+        std::vector<SUse> m_Uses;
         size_t m_uNext = 0;
         SBuildSize m_Size;
     };
     std::vector<SFrame> Frames;
     std::set<Base::CCRCString> InProgress;
-    auto Open = [&](const Base::CCRCString& _Name) {
+    auto Open = [&](const Base::CCRCString& _Name, size_t _uUnder) {
         SFrame Frame;
         Frame.m_Name = _Name;
+        Frame.m_uUnder = _uUnder;
         Frame.m_Size.m_uNesting = 1;
-        m_CreateInstructions.at(_Name)->VisitPreOrder([&](CCreationNode* _pNode) {
-            if (const auto* pGeneric = Base::DynamicCast<CGenericCreationCommand>(_pNode->m_Data))
-                Frame.m_Uses.push_back(pGeneric->GetTypeName());
-            else if (Base::DynamicCast<CCreationCommand>(_pNode->m_Data) != nullptr)
+        // Each node with the depth of the window its own window goes under.
+        // A node that makes no window adds no level: counting its children
+        // at that depth can only overstate the tree.
+        std::vector<std::pair<const CCreationNode*, size_t>> Pending{{m_CreateInstructions.at(_Name), 0}};
+        while (!Pending.empty())
+        {
+            const auto [pNode, uUnder] = Pending.back();
+            Pending.pop_back();
+            size_t uChildrenUnder = uUnder;
+            if (const auto* pGeneric = Base::DynamicCast<CGenericCreationCommand>(pNode->m_Data))
+            {
+                Frame.m_Uses.push_back({pGeneric->GetTypeName(), uUnder});
+                uChildrenUnder = uUnder + 1;
+            }
+            else if (Base::DynamicCast<CCreationCommand>(pNode->m_Data) != nullptr)
+            {
                 Frame.m_Size.m_uWindows = std::min(Frame.m_Size.m_uWindows + 1, _uLimit + 1);
-            return true;
-        });
+                uChildrenUnder = uUnder + 1;
+                Frame.m_Size.m_uDepth = std::max(Frame.m_Size.m_uDepth, uChildrenUnder);
+            }
+            for (const CCreationNode* pChild = pNode->GetLastChild(); pChild != nullptr;
+                 pChild = pChild->GetPreviousSibling())
+                Pending.emplace_back(pChild, uChildrenUnder);
+        }
         InProgress.insert(_Name);
         Frames.push_back(std::move(Frame));
     };
@@ -267,15 +292,16 @@ CComponentFactory::SBuildSize CComponentFactory::MeasureBuild(const Base::CCRCSt
     auto Known = [&](const Base::CCRCString& _Name) {
         return m_CreateInstructions.count(_Name) != 0 && InProgress.count(_Name) == 0;
     };
-    auto AddTo = [&](SBuildSize& _Sum, const SBuildSize& _Part) {
+    auto AddTo = [&](SBuildSize& _Sum, const SBuildSize& _Part, size_t _uUnder) {
         _Sum.m_uWindows = std::min(_Sum.m_uWindows + _Part.m_uWindows, _uLimit + 1);
         _Sum.m_uNesting = std::max(_Sum.m_uNesting, _Part.m_uNesting + 1);
+        _Sum.m_uDepth = std::max(_Sum.m_uDepth, _uUnder + _Part.m_uDepth);
     };
     if (const auto oCounted = _Counted.find(_TypeName); oCounted != _Counted.end())
         return oCounted->second;
     if (!Known(_TypeName))
         return SBuildSize();
-    Open(_TypeName);
+    Open(_TypeName, 0);
     SBuildSize Result;
     while (!Frames.empty())
     {
@@ -285,22 +311,23 @@ CComponentFactory::SBuildSize CComponentFactory::MeasureBuild(const Base::CCRCSt
         const bool bOver = Frame.m_Size.m_uWindows > _uLimit;
         if (!bOver && Frame.m_uNext < Frame.m_Uses.size())
         {
-            const Base::CCRCString Used = Frame.m_Uses[Frame.m_uNext++];
-            if (const auto oCounted = _Counted.find(Used); oCounted != _Counted.end())
-                AddTo(Frame.m_Size, oCounted->second);
-            else if (Known(Used))
-                Open(Used);
+            const SUse Used = Frame.m_Uses[Frame.m_uNext++];
+            if (const auto oCounted = _Counted.find(Used.m_Name); oCounted != _Counted.end())
+                AddTo(Frame.m_Size, oCounted->second, Used.m_uUnder);
+            else if (Known(Used.m_Name))
+                Open(Used.m_Name, Used.m_uUnder);
             continue;
         }
         const SBuildSize Size = Frame.m_Size;
         const Base::CCRCString Name = Frame.m_Name;
+        const size_t uUnder = Frame.m_uUnder;
         InProgress.erase(Name);
         Frames.pop_back();
         _Counted[Name] = Size;
         if (Frames.empty())
             Result = Size;
         else
-            AddTo(Frames.back().m_Size, Size);
+            AddTo(Frames.back().m_Size, Size, uUnder);
     }
     return Result;
 }
@@ -315,7 +342,8 @@ bool CComponentFactory::CheckWindowCount(const Base::CCRCString& _TypeName, CBui
                                          const Base::CString& _strFile) const
 {
     const SBuildSize Size = MeasureBuild(_TypeName, m_uMaxWindowsPerBuild, _Counted);
-    if (Size.m_uWindows <= m_uMaxWindowsPerBuild && Size.m_uNesting <= MaxTypeNesting)
+    if (Size.m_uWindows <= m_uMaxWindowsPerBuild && Size.m_uNesting <= MaxTypeNesting &&
+        Size.m_uDepth <= MaxWindowDepth)
         return true;
     const Base::CString strFrom = _strFile.empty() ? Base::CString() : " in " + _strFile;
     if (Size.m_uWindows > m_uMaxWindowsPerBuild)
@@ -325,10 +353,18 @@ bool CComponentFactory::CheckWindowCount(const Base::CCRCString& _TypeName, CBui
         Base::AssertMsg(false, "CountWindows(_TypeName) <= m_uMaxWindowsPerBuild", strMessage.c_str(), "", 0);
         return false;
     }
+    if (Size.m_uNesting > MaxTypeNesting)
+    {
+        const Base::CString strMessage = "The creation instruction '" + GetTypeText(_TypeName) +
+                                         "' nests types more than " + Base::ConvertToString(uint64_t(MaxTypeNesting)) +
+                                         " deep" + strFrom;
+        Base::AssertMsg(false, "NestingDepth(_TypeName) <= MaxTypeNesting", strMessage.c_str(), "", 0);
+        return false;
+    }
     const Base::CString strMessage = "The creation instruction '" + GetTypeText(_TypeName) +
-                                     "' nests types more than " + Base::ConvertToString(uint64_t(MaxTypeNesting)) +
+                                     "' builds windows more than " + Base::ConvertToString(uint64_t(MaxWindowDepth)) +
                                      " deep" + strFrom;
-    Base::AssertMsg(false, "NestingDepth(_TypeName) <= MaxTypeNesting", strMessage.c_str(), "", 0);
+    Base::AssertMsg(false, "TreeDepth(_TypeName) <= MaxWindowDepth", strMessage.c_str(), "", 0);
     return false;
 }
 

@@ -29,13 +29,19 @@ public:
     // The most builds one build may nest (a type built on a type, or holding
     // a child of a type, and so on): each is a level of the stack.
     static constexpr size_t MaxTypeNesting = 256;
+    // The deepest a window tree may go, its top window counted as 1: a
+    // window's layout and its visible rectangle walk all its ancestors, so a
+    // deeper tree costs the square of its depth on every change and frame.
+    // The shipped interface goes a handful of windows deep.
+    static constexpr size_t MaxWindowDepth = 256;
 
     // What a build of a type would make: its windows (up to one past the
-    // limit asked) and how deep its builds nest.
+    // limit asked), how deep its builds nest and how deep its windows go.
     struct SBuildSize
     {
         uint64_t m_uWindows = 0;
         size_t m_uNesting = 0;
+        size_t m_uDepth = 0;
     };
     using CBuildSizes = std::map<Base::CCRCString, SBuildSize>;
 
@@ -68,8 +74,9 @@ public:
 
     // Null when the type is unknown, its build makes no root window, the
     // type leads back to itself through its base types or children, or it
-    // would make more windows than the limit or nest deeper than
-    // MaxTypeNesting (refused before any is made).
+    // would make more windows than the limit, nest deeper than
+    // MaxTypeNesting or make a tree deeper than MaxWindowDepth (refused
+    // before any is made).
     CWindow* CreateComponent(const Base::CCRCString& _TypeName, const Base::CCRCString& _ComponentName);
     // Unlinks the window from its parent and deletes it, children first.
     static void DestroyComponent(CWindow* _pWindow);
@@ -79,9 +86,9 @@ public:
     // The windows a build of the type would make at most (every node of its
     // tree, nested types expanded), counted up to one past _uLimit.
     uint64_t CountWindows(const Base::CCRCString& _TypeName, uint64_t _uLimit) const;
-    // True when a build of the type stays within the window limit and
-    // MaxTypeNesting; otherwise reports the type (and _strFile, the file
-    // it comes from, when given) and answers false.
+    // True when a build of the type stays within the window limit,
+    // MaxTypeNesting and MaxWindowDepth; otherwise reports the type (and
+    // _strFile, the file it comes from, when given) and answers false.
     bool CheckWindowCount(const Base::CCRCString& _TypeName) const;
     // The same for several types in turn, sharing what each count found:
     // a file's types that build on one another are each counted once, not

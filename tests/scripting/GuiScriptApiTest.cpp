@@ -804,6 +804,64 @@ TEST_F(GuiScriptApiTest, TreeAndModuleLinksThatWouldCorruptTheGuiAreRefused)
     }
 }
 
+// Every window's layout and visible rectangle walk its ancestors, so a tree
+// a script makes deeper than the GUI takes is refused at the link that would
+// make it: that call fails alone, naming itself, and the trees stay as they were.
+TEST_F(GuiScriptApiTest, ALinkThatWouldNestWindowsTooDeepFailsAlone)
+{
+    struct SCase
+    {
+        const char* m_szEntry;
+        const char* m_szCall;
+        int64_t m_iDepth;
+    };
+    const SCase Cases[] = {
+        {"OneByOne", "AddChildOnEnd", 256},
+        {"JoinEven", nullptr, 256},
+        {"JoinOver", "AddChildOnFront", 128},
+    };
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+CWindow@ g_Top; CWindow@ g_Bottom; CWindow@ g_Loose;
+CWindow@ Chain(uint n)
+{
+    CWindow@ top = CreateFrame("Frame", "c");
+    @g_Bottom = top;
+    for (uint i = 1; i < n; ++i) { CWindow@ f = CreateFrame("Frame", "c"); g_Bottom.AddChildOnEnd(f); @g_Bottom = f; }
+    return top;
+}
+void OneByOne()
+{
+    @g_Top = Chain(1);
+    for (uint i = 1; i < 300; ++i) { @g_Loose = CreateFrame("Frame", "f"); g_Bottom.AddChildOnEnd(g_Loose); @g_Bottom = g_Loose; }
+    @g_Loose = null;
+}
+void Join(uint n) { @g_Top = Chain(128); CWindow@ bottom = g_Bottom; @g_Loose = Chain(n); bottom.AddChildOnFront(g_Loose); @g_Loose = null; }
+void JoinEven() { Join(128); }
+void JoinOver() { Join(129); }
+void Depth() { int64 d = 1; for (CWindow@ w = g_Top; w.GetChildCount() > 0; @w = w.GetFirstChild()) ++d; RecordInt(d); }
+void CleanUp() { DestroyComponent(g_Top); if (g_Loose !is null) DestroyComponent(g_Loose); @g_Top = null; @g_Bottom = null; @g_Loose = null; }
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szEntry);
+        if (Case.m_szCall != nullptr)
+        {
+            std::vector<Scripting::SScriptFailure> Told;
+            EXPECT_TRUE(ScriptFixture::FailsAlone([&] { Call(pProgram, Case.m_szEntry); }, &Told));
+            ASSERT_EQ(Told.size(), 1u);
+            EXPECT_NE(Told[0].m_strWhat.find(Case.m_szCall), std::string::npos) << Told[0].m_strWhat;
+        }
+        else
+        {
+            EXPECT_TRUE(Call(pProgram, Case.m_szEntry));
+        }
+        EXPECT_TRUE(Call(pProgram, "Depth"));
+        EXPECT_EQ(Records(), Strings{std::to_string(Case.m_iDepth)});
+        EXPECT_TRUE(Call(pProgram, "CleanUp"));
+    }
+}
+
 TEST_F(GuiScriptApiTest, ModulesAndTheManager)
 {
     Scripting::CAngelScriptProgram* pProgram = Compile(R"(

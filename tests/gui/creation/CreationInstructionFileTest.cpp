@@ -437,6 +437,74 @@ TEST(CreationInstructionFile, TypesNestedTooDeepAreRefusedNamingTheFile)
     GUI::CComponentFactory::DestroyComponent(pUpper);
 }
 
+namespace
+{
+// _uTypes types, each a frame holding _uLevels frames nested one in the next,
+// the innermost holding the next type; the last type's innermost of its
+// _uLastLevels frames holds _strNext, when given.
+std::string TallTypes(const std::string& _strPrefix, unsigned _uTypes, unsigned _uLevels, unsigned _uLastLevels,
+                      const std::string& _strNext = std::string())
+{
+    std::string strTypes;
+    for (unsigned i = 0; i < _uTypes; ++i)
+    {
+        const bool bLast = i + 1 == _uTypes;
+        const unsigned uLevels = bLast ? _uLastLevels : _uLevels;
+        const std::string strNext = bLast ? _strNext : _strPrefix + std::to_string(i + 1);
+        strTypes += "Type " + _strPrefix + std::to_string(i) + " Frame\n{\n";
+        for (unsigned uLevel = 0; uLevel < uLevels; ++uLevel)
+            strTypes += "Child Frame F\n{\n";
+        if (!strNext.empty())
+            strTypes += "Child " + strNext + " N\n";
+        for (unsigned uLevel = 0; uLevel < uLevels; ++uLevel)
+            strTypes += "}\n";
+        strTypes += "}\n";
+    }
+    return strTypes;
+}
+
+size_t TreeDepth(const GUI::CWindow* _pTop)
+{
+    size_t uDepth = 1;
+    for (const GUI::CWindow* pWindow = _pTop; pWindow->GetFirstChild() != nullptr; pWindow = pWindow->GetFirstChild())
+        ++uDepth;
+    return uDepth;
+}
+} // namespace
+
+// Every window's layout and visible rectangle walk its ancestors: a type
+// whose windows would nest deeper than the factory takes, one type inside
+// another's innermost child, is refused as its file loads, naming the type
+// and the file; a tree just as deep as the limit builds. A type that goes
+// too deep only through another file is refused when built.
+TEST(CreationInstructionFile, TypesBuildingTooDeepATreeAreRefused)
+{
+    TestSupport::CGuiHarness Harness;
+    TestSupport::CAssertionRecorder Reports;
+    GUI::CComponentFactory& Factory = *Harness.Gui().GetComponentFactory();
+    ASSERT_EQ(GUI::CComponentFactory::MaxWindowDepth, 256u);
+    // Type k of four is 64 windows deep more than type k + 1.
+    SetHandle Set = LoadSet("ROOT\n{\n" + TallTypes("Even", 4, 63, 63) + TallTypes("Over", 4, 63, 64) + "}\n",
+                            "Data/GUI/Tall.ahszrcci");
+    ASSERT_NE(Set.Get(), nullptr);
+    EXPECT_TRUE(Reports.Contains(
+        "The creation instruction 'Over0' builds windows more than 256 deep in Data/GUI/Tall.ahszrcci"));
+    EXPECT_EQ(Reports.GetReports().size(), 1u);
+    EXPECT_FALSE(Factory.HasCreationInstruction(Base::CCRCString("Over0")));
+    EXPECT_TRUE(Factory.HasCreationInstruction(Base::CCRCString("Over1")));
+    GUI::CWindow* pEven = Factory.CreateComponent(Base::CCRCString("Even0"), Base::CCRCString("Even"));
+    ASSERT_NE(pEven, nullptr);
+    EXPECT_EQ(TreeDepth(pEven), 256u);
+    GUI::CComponentFactory::DestroyComponent(pEven);
+
+    Reports.Clear();
+    SetHandle Upper = LoadSet("ROOT\n{\n" + TallTypes("Upper", 1, 0, 63, "Lower0") + "}\n", "Data/GUI/Upper.ahszrcci");
+    SetHandle Lower = LoadSet("ROOT\n{\n" + TallTypes("Lower", 3, 63, 64) + "}\n", "Data/GUI/Lower.ahszrcci");
+    EXPECT_TRUE(Reports.GetReports().empty());
+    EXPECT_EQ(Factory.CreateComponent(Base::CCRCString("Upper0"), Base::CCRCString("Up")), nullptr);
+    EXPECT_TRUE(Reports.Contains("The creation instruction 'Upper0' builds windows more than 256 deep"));
+}
+
 // A child named for a part its parent binds ("Image", "Ok", ...) but of
 // another class is reported and left unbound: the type still builds.
 TEST(CreationInstructionFile, AChildOfTheWrongClassForItsNameIsReportedAndLeftUnbound)
