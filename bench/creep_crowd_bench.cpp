@@ -4,7 +4,10 @@
 // maid's vacuum, which looks at every actor within its radius for one it
 // can pull in. At 1,000, 10,000 and 60,000 aliens: each alien is taken once
 // however many of the visited tiles list it, so a pass must cost in step
-// with the crowd (the fitted complexity says N), not with its square.
+// with the crowd, not with its square: the items (aliens) per second hold
+// about steady from the smallest crowd to the largest. (No fitted
+// complexity: the benchmark library of Debian 12 crashes computing one
+// over a family with a run that failed its check.)
 //
 // The work is checked untimed after each run: before it, every alien loses
 // the acid's modifier and the gear, placed on the crowd's tile after the
@@ -68,7 +71,8 @@ public:
             return "the maid has no vacuum at work";
         // Ready at every use.
         m_pVacuum->SetCoolDownTime(0.0f);
-        auto pZone = std::make_unique<TD::CAcidZone>(KindsTest::TileCenter(CrowdRow, CrowdColumn), m_pMap.get());
+        auto pZone = std::make_unique<TD::CAcidZone>(KindsTest::TileCenter(CrowdRow, CrowdColumn),
+                                                     m_pMap.get());
         m_pAcid = pZone.get();
         m_pMap->AddZone(std::move(pZone));
         for (TD::CCreep* pAlien : m_Crowd)
@@ -101,7 +105,7 @@ public:
     {
         return m_pGear->IsVacuumed() && m_pGear->GetVacuumTarget() == m_pMaid->GetPosition()
                    ? std::string()
-                   : "the vacuum did not reach the gear behind the crowd";
+                   : "the vacuum did not reach the gear among the crowd";
     }
 
     size_t CrowdSize() const { return m_Crowd.size(); }
@@ -118,7 +122,8 @@ private:
             pPaths->AddPath("BenchPadding", Base::CFileName("Data/Unused.ahsactortemplate"));
         pPaths->GetData()->SetPath(TD::CAcidZone::ModifierPath,
                                    Base::CFileName("Data/Modifiers/BenchAcid.ahsmodifier"));
-        pPaths->GetData()->SetPath(TD::CAcidZone::EffectPath, Base::CFileName("Data/Effects/BenchAcid.ahsvfx"));
+        pPaths->GetData()->SetPath(TD::CAcidZone::EffectPath,
+                                   Base::CFileName("Data/Effects/BenchAcid.ahsvfx"));
         return Resources().GetNamedResource<Game::CModifierData>(
             Base::CFileName("Data/Modifiers/BenchAcid.ahsmodifier").GetFullFileName());
     }
@@ -166,7 +171,6 @@ void CrowdPass(benchmark::State& _State)
     if (const std::string strMissed = (pField->*Check)(); !strMissed.empty())
         _State.SkipWithError(strMissed.c_str());
     _State.SetItemsProcessed(_State.iterations() * _State.range(0));
-    _State.SetComplexityN(_State.range(0));
 }
 
 void BM_AcidOverACrowd(benchmark::State& _State)
@@ -177,12 +181,9 @@ void BM_VacuumOverACrowd(benchmark::State& _State)
 {
     CrowdPass<&CCrowdField::Vacuum, &CCrowdField::CheckVacuum>(_State);
 }
-// A family per effect, for the fitted complexity; each builds its crowds
-// again.
-BENCHMARK(BM_AcidOverACrowd)->Arg(1000)->Arg(10000)->Arg(60000)->Unit(benchmark::kMicrosecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_VacuumOverACrowd)->Arg(1000)->Arg(10000)->Arg(60000)->Unit(benchmark::kMicrosecond)
-    ->Complexity(benchmark::oN);
+// Each family builds its crowds again.
+BENCHMARK(BM_AcidOverACrowd)->Arg(1000)->Arg(10000)->Arg(60000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VacuumOverACrowd)->Arg(1000)->Arg(10000)->Arg(60000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
