@@ -1,0 +1,197 @@
+// One pass of the area effects over a crowd of aliens all standing on the
+// same tile of the kinds' field (the real game, headless): the acid zone's
+// update, which gives every alien within its radius its modifier, and a
+// maid's vacuum, which looks at every actor within its radius for one it
+// can pull in. At 1,000, 10,000 and 60,000 aliens: each alien is taken once
+// however many of the visited tiles list it, so a pass must cost in step
+// with the crowd, not with its square: the items (aliens) per second hold
+// about steady from the smallest crowd to the largest. (No fitted
+// complexity: the benchmark library of Debian 12 crashes computing one
+// over a family with a run that failed its check.)
+//
+// The work is checked untimed after each run: before it, every alien loses
+// the acid's modifier and the gear, placed on the crowd's tile after the
+// whole crowd, is pointed elsewhere; after it, every alien must carry the
+// modifier again and the gear must be pulled towards the maid. A run that
+// fails its check fails the program.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "game/Game.h"
+#include "game/modifiers/ModifierData.h"
+#include "td/actors/AcidZone.h"
+#include "td/actors/creeps/kinds/CreepSkills.h"
+#include "td/actors/objects/Gear.h"
+#include "tests/td/actors/creeps/KindsFixture.h"
+
+namespace
+{
+constexpr uint8_t CrowdRow = 1;
+constexpr uint8_t CrowdColumn = 2;
+
+// The tests' field of the kinds, made outside a test: its set-up reports
+// through the test library's assertions, whose failures land in its record
+// for code run outside a test and are read back here.
+class CCrowdField : public KindsTest::KindsFixture
+{
+public:
+    CCrowdField() = default;
+    ~CCrowdField() override
+    {
+        if (m_bSetUp)
+            TearDown();
+    }
+
+    // An empty text when all went well.
+    std::string Build(size_t _uAliens)
+    {
+        SetUp();
+        m_bSetUp = true;
+        if (HasFailure())
+            return "the game did not start";
+        // The zone stays for the whole run.
+        SetGameParam(KindsTest::AcidLife, 1.0e9f);
+        m_Acid = AcidModifierAtTheGamesPaths();
+        m_Acid->SetModifierType("LifeDot");
+        m_Acid->SetDuration(0.5f);
+        m_Acid->SetLoaded();
+        for (size_t i = 0; i < _uAliens; ++i)
+            m_Crowd.push_back(SetOut("Grunt", EntranceAt(CrowdColumn)));
+        m_pMaid = SetOut("Maid", EntranceAt(CrowdColumn));
+        m_pGear = Place<TD::CGear>(m_GearTemplate, KindsTest::TileCenter(CrowdRow, CrowdColumn));
+        if (HasFailure() || m_pMaid == nullptr || m_pGear == nullptr)
+            return "the crowd was not set out";
+        m_pVacuum = SkillOf<TD::CVacuumSkill>(m_pMaid);
+        if (m_pVacuum == nullptr || !m_pVacuum->IsActive())
+            return "the maid has no vacuum at work";
+        // Ready at every use.
+        m_pVacuum->SetCoolDownTime(0.0f);
+        auto pZone = std::make_unique<TD::CAcidZone>(KindsTest::TileCenter(CrowdRow, CrowdColumn),
+                                                     m_pMap.get());
+        m_pAcid = pZone.get();
+        m_pMap->AddZone(std::move(pZone));
+        for (TD::CCreep* pAlien : m_Crowd)
+            if (const TD::STileCoord Tile = m_pMap->GetTileCoord(pAlien->GetPosition(), true);
+                Tile.m_uRow != CrowdRow || Tile.m_uColumn != CrowdColumn)
+                return "an alien stands off the crowd's tile";
+        return std::string();
+    }
+
+    void Acid() { m_pAcid->Update(KindsTest::Step); }
+    void Vacuum() { m_pVacuum->Use(); }
+
+    void ForgetWork()
+    {
+        for (TD::CCreep* pAlien : m_Crowd)
+            pAlien->RemoveModifier(m_Acid->GetName());
+        m_pGear->Vacuum(CFloat2(-1000.0f, -1000.0f));
+    }
+    // Empty when the runs since ForgetWork did theirs; else what they missed.
+    std::string CheckAcid() const
+    {
+        size_t uMissed = 0;
+        for (const TD::CCreep* pAlien : m_Crowd)
+            uMissed += pAlien->HasModifier(m_Acid->GetName()) ? 0 : 1;
+        return uMissed == 0 ? std::string()
+                            : std::to_string(uMissed) + " of " + std::to_string(m_Crowd.size()) +
+                                  " aliens got no acid";
+    }
+    std::string CheckVacuum() const
+    {
+        return m_pGear->IsVacuumed() && m_pGear->GetVacuumTarget() == m_pMaid->GetPosition()
+                   ? std::string()
+                   : "the vacuum did not reach the gear among the crowd";
+    }
+
+    size_t CrowdSize() const { return m_Crowd.size(); }
+
+private:
+    void TestBody() override {}
+
+    // Where the acid zone loads its modifier and effect from; the modifier's
+    // values are the benchmark's.
+    Engine::CTypedResourceHandle<Game::CModifierData> AcidModifierAtTheGamesPaths()
+    {
+        Game::CGameResourcePathManager* pPaths = m_Harness.Game().GetGameResourcePathManager();
+        while (pPaths->GetData()->GetCount() <= TD::CAcidZone::ModifierPath)
+            pPaths->AddPath("BenchPadding", Base::CFileName("Data/Unused.ahsactortemplate"));
+        pPaths->GetData()->SetPath(TD::CAcidZone::ModifierPath,
+                                   Base::CFileName("Data/Modifiers/BenchAcid.ahsmodifier"));
+        pPaths->GetData()->SetPath(TD::CAcidZone::EffectPath,
+                                   Base::CFileName("Data/Effects/BenchAcid.ahsvfx"));
+        return Resources().GetNamedResource<Game::CModifierData>(
+            Base::CFileName("Data/Modifiers/BenchAcid.ahsmodifier").GetFullFileName());
+    }
+
+    bool m_bSetUp = false;
+    Engine::CTypedResourceHandle<Game::CModifierData> m_Acid;
+    std::vector<TD::CCreep*> m_Crowd;
+    TD::CCreep* m_pMaid = nullptr;
+    TD::CGear* m_pGear = nullptr;
+    TD::CVacuumSkill* m_pVacuum = nullptr;
+    TD::CAcidZone* m_pAcid = nullptr;
+};
+
+// One at a time (the game is one per process), kept between the benchmarks
+// of the same size.
+std::unique_ptr<CCrowdField> s_pField;
+std::string s_strBuildError;
+
+CCrowdField* FieldOf(size_t _uAliens, std::string& _strError)
+{
+    if (s_pField == nullptr || s_pField->CrowdSize() != _uAliens)
+    {
+        s_pField.reset();
+        s_pField = std::make_unique<CCrowdField>();
+        s_strBuildError = s_pField->Build(_uAliens);
+    }
+    _strError = s_strBuildError;
+    return _strError.empty() ? s_pField.get() : nullptr;
+}
+
+template <void (CCrowdField::*Pass)(), std::string (CCrowdField::*Check)() const>
+void CrowdPass(benchmark::State& _State)
+{
+    const size_t uAliens = static_cast<size_t>(_State.range(0));
+    std::string strError;
+    CCrowdField* pField = FieldOf(uAliens, strError);
+    if (pField == nullptr)
+    {
+        _State.SkipWithError(strError.c_str());
+        return;
+    }
+    pField->ForgetWork();
+    for (auto _ : _State)
+        (pField->*Pass)();
+    if (const std::string strMissed = (pField->*Check)(); !strMissed.empty())
+        _State.SkipWithError(strMissed.c_str());
+    _State.SetItemsProcessed(_State.iterations() * _State.range(0));
+}
+
+void BM_AcidOverACrowd(benchmark::State& _State)
+{
+    CrowdPass<&CCrowdField::Acid, &CCrowdField::CheckAcid>(_State);
+}
+void BM_VacuumOverACrowd(benchmark::State& _State)
+{
+    CrowdPass<&CCrowdField::Vacuum, &CCrowdField::CheckVacuum>(_State);
+}
+// Each family builds its crowds again.
+BENCHMARK(BM_AcidOverACrowd)->Arg(1000)->Arg(10000)->Arg(60000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VacuumOverACrowd)->Arg(1000)->Arg(10000)->Arg(60000)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Headless, as the tests run the game; the caller's values win.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const int iResult = Bench::Run(argc, argv);
+    s_pField.reset();
+    return iResult;
+}
