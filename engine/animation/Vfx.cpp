@@ -91,7 +91,7 @@ void CVfx::Stop()
 bool CVfx::IsUnplayable() const
 {
     if (m_pSkin != nullptr)
-        return false;
+        return m_pSkin->HasNoSkeletonToCome();
     const CVfxData* pData = m_Data.Get();
     // Data still loading may yet make the controller.
     return pData == nullptr || pData->IsLoadFailed() || pData->IsLoaded();

@@ -135,13 +135,15 @@ TEST_F(VfxTest, PlayedEffectWithNothingToPlayOnEnds)
     WriteResource("Data/Fx/OnMaterial.ahsvfx", "ROOT\n{\nCompositeController Data/Fx/White.ahsmaterial\n"
                                                "Animation Data/Fx/Short.ahsanimation\n}\n");
     WriteBytes("Data/Fx/Damaged.ahsvfx", Base::CBuffer());
+    WriteResource("Data/Fx/LostSkin.ahsvfx", "ROOT\n{\nCompositeController Data/Fx/Lost.ahsskin\n"
+                                             "Animation Data/Fx/Short.ahsanimation\n}\n");
     const struct
     {
         const char* m_szFile;
         bool m_bDeferred;
     } kCases[] = {{"Data/Fx/Bare.ahsvfx", false},     {"Data/Fx/Bare.ahsvfx", true},
                   {"Data/Fx/OnMaterial.ahsvfx", true}, {"Data/Fx/Missing.ahsvfx", true},
-                  {"Data/Fx/Damaged.ahsvfx", true}};
+                  {"Data/Fx/Damaged.ahsvfx", true},    {"Data/Fx/LostSkin.ahsvfx", true}};
     for (const auto& Case : kCases)
     {
         SCOPED_TRACE(Case.m_szFile);
