@@ -162,6 +162,30 @@ TEST_F(VfxTest, PlayedEffectWithNothingToPlayOnEnds)
     }
 }
 
+// An owner lets a played effect go by stopping it, as a stopped animation
+// ends it. One that had nothing playing yet (its data still coming) or
+// never will goes all the same, instead of staying with the manager.
+TEST_F(VfxTest, AStoppedEffectGoesAlsoBeforeItsAnimationStarted)
+{
+    WriteResource("Data/Fx/Bare.ahsvfx", "ROOT\n{\nAnimation Data/Fx/Short.ahsanimation\n}\n");
+    for (const char* szFile : {"Data/Fx/Glow.ahsvfx", "Data/Fx/Bare.ahsvfx"})
+    {
+        SCOPED_TRACE(szFile);
+        Manager().SetDeferredLoading(true);
+        CVfx* pVfx = new CVfx(Load(szFile));
+        pVfx->Play();
+        pVfx->Stop();
+        EXPECT_FALSE(pVfx->IsPlaying());
+        while (Manager().IsLoading())
+            Manager().Update(0.0f);
+        Step(0.1f);
+        EXPECT_TRUE(VfxManager().GetVfxList().IsEmpty());
+        EXPECT_TRUE(VfxManager().GetVfxToDestroy().IsEmpty());
+        if (!VfxManager().GetVfxList().IsEmpty())
+            VfxManager().DestroyAllVfx();
+    }
+}
+
 TEST_F(VfxTest, PivotLandsOnThePosition)
 {
     std::unique_ptr<CVfx> pVfx = std::make_unique<CVfx>(Load("Data/Fx/Glow.ahsvfx"));
