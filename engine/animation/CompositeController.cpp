@@ -75,6 +75,12 @@ CCompositeController* CCompositeController::CreateFromData(
     return new CCompositeController(_Data);
 }
 
+bool CCompositeController::HasNoSkeletonToCome() const
+{
+    const CCompositeControllerData* pData = m_Data.Get();
+    return m_pSkeleton == nullptr && (pData == nullptr || pData->IsLoadFailed());
+}
+
 void CCompositeController::OnDataLoaded()
 {
     CCompositeControllerData* pData = m_Data.Get();

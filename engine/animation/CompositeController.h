@@ -57,6 +57,9 @@ public:
 
     // Null until the data is loaded.
     CSkeleton* GetSkeleton() const { return m_pSkeleton; }
+    // Its data failed before it loaded: no skeleton will come, and an
+    // animation played on it has no joints to move and never ends.
+    bool HasNoSkeletonToCome() const;
     const CTypedResourceHandle<CCompositeControllerData>& GetData() const { return m_Data; }
     // World position of the joint named "Pivot"; zero without one.
     CFloat3 GetPivotPosition() const;

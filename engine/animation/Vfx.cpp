@@ -83,15 +83,26 @@ void CVfx::Play()
 
 void CVfx::Stop()
 {
+    const bool bWasPlaying = m_bPlaying;
     m_bPlaying = false;
-    if (m_pSkin != nullptr)
+    if (m_pSkin != nullptr && m_pSkin->GetAnimationTrack() != nullptr)
+    {
         m_pSkin->StopAnimation();
+        return;
+    }
+    // No animation whose stop would end it (its data still coming, or none
+    // to play on): a played effect ends here all the same.
+    if (!bWasPlaying)
+        return;
+    if (m_pManager != nullptr)
+        m_pManager->ReleaseVfx(this);
+    OnStopped();
 }
 
 bool CVfx::IsUnplayable() const
 {
     if (m_pSkin != nullptr)
-        return false;
+        return m_pSkin->HasNoSkeletonToCome();
     const CVfxData* pData = m_Data.Get();
     // Data still loading may yet make the controller.
     return pData == nullptr || pData->IsLoadFailed() || pData->IsLoaded();

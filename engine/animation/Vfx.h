@@ -40,8 +40,9 @@ public:
     // Stopping ends the animation, and with it the effect.
     void Stop();
     bool IsPlaying() const { return m_bPlaying; }
-    // Nothing to play on: its data is missing, failed to load, or made no
-    // composite controller. No animation end will ever let it go.
+    // Nothing to play on: its data is missing, failed to load, made no
+    // composite controller, or one whose own file failed. No animation end
+    // will ever let it go.
     bool IsUnplayable() const;
     // A played effect with nothing to play on ends as its animation's end
     // would end it. The manager asks at its update, never inside an owner's

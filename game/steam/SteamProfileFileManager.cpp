@@ -1,6 +1,8 @@
 #include "game/steam/SteamProfileFileManager.h"
 
 #include <algorithm>
+#include <set>
+#include <vector>
 
 #include "base/Assert.h"
 #include "base/Buffer.h"
@@ -64,25 +66,41 @@ void CSteamProfileFileManager::ListFiles(std::vector<Base::CFileName>& _Files,
     if (!Cloud.IsEnabled())
         return m_pLocal->ListFiles(_Files, _Folder, _strExtension);
     BASE_ASSERT(_Files.empty());
-    std::vector<uint64_t> Times(_Files.size(), 0);
+    // Each new file goes before the first placed one that is not newer: the
+    // newest first and, among equal times, the later index first. Sorted
+    // once rather than placed one by one, and a name is looked up in a set:
+    // the cloud may hold many files. Names already in the list stay after
+    // the new ones, as they would with time 0.
+    std::set<Base::CFileName> Listed(_Files.begin(), _Files.end());
+    struct SFound
+    {
+        Base::CFileName m_Name;
+        uint64_t m_uTime;
+        uint32_t m_uIndex;
+    };
+    std::vector<SFound> Found;
     const uint32_t uCount = Cloud.GetFileCount();
     for (uint32_t i = 0; i < uCount; ++i)
     {
-        const Base::CFileName Name = Cloud.GetFileNameByIndex(i);
+        Base::CFileName Name = Cloud.GetFileNameByIndex(i);
         if (Name.GetExtension().GetText() != _strExtension)
             continue;
-        if (std::find(_Files.begin(), _Files.end(), Name) != _Files.end())
+        if (!Listed.insert(Name).second)
             continue;
         const uint64_t uTime = Cloud.GetFileTimestamp(Name);
-        // Before the first placed file not newer than this one.
-        size_t Place = 0;
-        while (Place < Times.size() && Times[Place] > uTime)
-            ++Place;
         Base::CLogger::GetInstance().Log("Adding profile file Name" + Name.GetFullFileName(),
                                          Base::LogLevel::Information, 0);
-        _Files.insert(_Files.begin() + static_cast<std::ptrdiff_t>(Place), Name);
-        Times.insert(Times.begin() + static_cast<std::ptrdiff_t>(Place), uTime);
+        Found.push_back(SFound{std::move(Name), uTime, i});
     }
+    std::sort(Found.begin(), Found.end(), [](const SFound& _A, const SFound& _B) {
+        return _A.m_uTime != _B.m_uTime ? _A.m_uTime > _B.m_uTime : _A.m_uIndex > _B.m_uIndex;
+    });
+    std::vector<Base::CFileName> Ordered;
+    Ordered.reserve(Found.size() + _Files.size());
+    for (SFound& File : Found)
+        Ordered.push_back(std::move(File.m_Name));
+    Ordered.insert(Ordered.end(), _Files.begin(), _Files.end());
+    _Files = std::move(Ordered);
 }
 
 uint64_t CSteamProfileFileManager::GetFileTime(const Base::CFileName& _FileName)

@@ -109,6 +109,8 @@ public:
     // owner's DestroyChildActor; an actor without owner is only unlinked.
     // Its handles read as gone from then on.
     void Despawn();
+    // Sent away: off the field's lists, waiting for its deletion.
+    bool IsDespawning() const { return m_bDespawning; }
 
     const CFloat2& GetPosition() const { return m_Position; }
     // Closer than 1e-6 on both axes to the current position changes nothing.

@@ -19,11 +19,14 @@ void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, co
 {
     const CTowerTemplate* pTemplate = _Area.m_TowerTemplate.Get();
     _Map.ForEachCellInRange(_Center, _fRange, [&](uint8_t _uRow, uint8_t _uColumn) {
-        // A copy: a creep the damage kills may leave the tile meanwhile.
+        // A copy: a creep the damage kills may leave the tile meanwhile, and
+        // a handler of its death may send another away, which is then out
+        // of play and takes nothing more.
         const std::vector<CCreep*> Creeps = _Map.GetCreepsOnTile(_uRow, _uColumn).ToVector();
         for (CCreep* pCreep : Creeps)
         {
-            if (pCreep->GetHitMarker() != 0 || !pCreep->Collides(_Area.m_Circle) || pCreep->HasShield())
+            if (pCreep->IsOutOfPlay() || pCreep->IsDespawning() || pCreep->GetHitMarker() != 0 || !pCreep->Collides(_Area.m_Circle) ||
+                pCreep->HasShield())
                 continue;
             pCreep->SetHitMarker(1);
             pCreep->Damage(_Area.m_fDamage);

@@ -135,13 +135,15 @@ TEST_F(VfxTest, PlayedEffectWithNothingToPlayOnEnds)
     WriteResource("Data/Fx/OnMaterial.ahsvfx", "ROOT\n{\nCompositeController Data/Fx/White.ahsmaterial\n"
                                                "Animation Data/Fx/Short.ahsanimation\n}\n");
     WriteBytes("Data/Fx/Damaged.ahsvfx", Base::CBuffer());
+    WriteResource("Data/Fx/LostSkin.ahsvfx", "ROOT\n{\nCompositeController Data/Fx/Lost.ahsskin\n"
+                                             "Animation Data/Fx/Short.ahsanimation\n}\n");
     const struct
     {
         const char* m_szFile;
         bool m_bDeferred;
     } kCases[] = {{"Data/Fx/Bare.ahsvfx", false},     {"Data/Fx/Bare.ahsvfx", true},
                   {"Data/Fx/OnMaterial.ahsvfx", true}, {"Data/Fx/Missing.ahsvfx", true},
-                  {"Data/Fx/Damaged.ahsvfx", true}};
+                  {"Data/Fx/Damaged.ahsvfx", true},    {"Data/Fx/LostSkin.ahsvfx", true}};
     for (const auto& Case : kCases)
     {
         SCOPED_TRACE(Case.m_szFile);
@@ -155,6 +157,30 @@ TEST_F(VfxTest, PlayedEffectWithNothingToPlayOnEnds)
         EXPECT_TRUE(VfxManager().GetVfxList().IsEmpty());
         EXPECT_TRUE(VfxManager().GetVfxToDestroy().IsEmpty());
         // Not deleted: the manager's end deletes it.
+        if (!VfxManager().GetVfxList().IsEmpty())
+            VfxManager().DestroyAllVfx();
+    }
+}
+
+// An owner lets a played effect go by stopping it, as a stopped animation
+// ends it. One that had nothing playing yet (its data still coming) or
+// never will goes all the same, instead of staying with the manager.
+TEST_F(VfxTest, AStoppedEffectGoesAlsoBeforeItsAnimationStarted)
+{
+    WriteResource("Data/Fx/Bare.ahsvfx", "ROOT\n{\nAnimation Data/Fx/Short.ahsanimation\n}\n");
+    for (const char* szFile : {"Data/Fx/Glow.ahsvfx", "Data/Fx/Bare.ahsvfx"})
+    {
+        SCOPED_TRACE(szFile);
+        Manager().SetDeferredLoading(true);
+        CVfx* pVfx = new CVfx(Load(szFile));
+        pVfx->Play();
+        pVfx->Stop();
+        EXPECT_FALSE(pVfx->IsPlaying());
+        while (Manager().IsLoading())
+            Manager().Update(0.0f);
+        Step(0.1f);
+        EXPECT_TRUE(VfxManager().GetVfxList().IsEmpty());
+        EXPECT_TRUE(VfxManager().GetVfxToDestroy().IsEmpty());
         if (!VfxManager().GetVfxList().IsEmpty())
             VfxManager().DestroyAllVfx();
     }

@@ -121,6 +121,35 @@ TEST_F(SteamCloud, CloudListingIsNewestFirstWithTheHigherIndexFirstAmongEqualTim
     EXPECT_TRUE(Log.Contains("Adding profile file Namesame.sav"));
 }
 
+// The cloud's listing is the platform's: however many files it holds, they
+// take their places in step with their number.
+TEST_F(SteamCloud, AManyFileCloudIsListedInStepWithItsSize)
+{
+    constexpr uint32_t kFiles = 100000;
+    constexpr uint32_t kTimes = 1000;
+    for (uint32_t i = 0; i < kFiles; ++i)
+        m_Client.AddCloudFile("f" + std::to_string(i) + ".sav", "x", i % kTimes);
+    CCloudSystem::GetInstance().SetEnabled(true);
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&]
+        {
+            const std::vector<std::string> Names = ListCloud("sav");
+            if (Names.size() != kFiles)
+                return false;
+            // The newest first; among equal times the higher index first.
+            for (uint32_t i = 0; i < kFiles; ++i)
+            {
+                const uint32_t uTime = kTimes - 1 - i / (kFiles / kTimes);
+                const uint32_t uIndex = uTime + kTimes * (kFiles / kTimes - 1 - i % (kFiles / kTimes));
+                if (Names[i] != "f" + std::to_string(uIndex) + ".sav")
+                    return false;
+            }
+            return true;
+        },
+        60);
+    EXPECT_TRUE(Cost.m_bSucceeded);
+}
+
 TEST_F(SteamCloud, CloudNamesAreTheNamePartCodedSixBitsACharacter)
 {
     // "abc": bit groups 24, 22, 9, 35 of the 64 characters from "!" on

@@ -318,6 +318,43 @@ TEST_F(ProjectileTest, AHitThatKillsPlacesNothingOnTheDead)
         }
 }
 
+// A death in the blast whose handler sends a neighbour away (a script's,
+// say) leaves that neighbour out of play: the blast no longer hurts it, so
+// it does not die as well, having left the field.
+class CDespawnOther : public Base::CEventSubscriber<void(TD::CCreep*)>
+{
+public:
+    void Call(TD::CCreep* /*_pCreep*/) override
+    {
+        ++m_iDeaths;
+        if (m_pOther != nullptr && !m_pOther->IsOutOfPlay())
+            m_pOther->Despawn();
+    }
+    TD::CCreep* m_pOther = nullptr;
+    int m_iDeaths = 0;
+};
+
+TEST_F(ProjectileTest, ACreepSentAwayByAnotherDeathInTheBlastDoesNotDieInIt)
+{
+    MakeTemplates(10000.0f, 10.0f, 1.5f);
+    TD::CCreep* pTarget = PlaceCreep(TileCenter(2, 4));
+    TD::CCreep* pFirst = PlaceCreep(TileCenter(3, 4));
+    TD::CCreep* pSecond = PlaceCreep(TileCenter(3, 4));
+    pFirst->SetLife(1.0f);
+    pSecond->SetLife(1.0f);
+    // Whichever the blast reaches first sends the other away.
+    CDespawnOther OnFirst;
+    CDespawnOther OnSecond;
+    OnFirst.m_pOther = pSecond;
+    OnSecond.m_pOther = pFirst;
+    pFirst->RegisterToEventDied(&OnFirst);
+    pSecond->RegisterToEventDied(&OnSecond);
+    Launch(TileCenter(2, 1), pTarget);
+    Update(Tick);
+    EXPECT_EQ(InFlight(), 0u);
+    EXPECT_EQ(OnFirst.m_iDeaths + OnSecond.m_iDeaths, 1);
+}
+
 // The direct target takes ImpactPower + AOEPower and no second AOEPower; a
 // creep across two visited tiles takes AOEPower once; shielded creeps take
 // nothing, directly or in the area.
