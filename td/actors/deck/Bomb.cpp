@@ -82,7 +82,8 @@ void CBomb::Explode()
             const std::vector<CCreep*> Creeps = pMap->GetCreepsOnTile(_uRow, _uColumn).ToVector();
             for (CCreep* pCreep : Creeps)
             {
-                if (pCreep->GetHitMarker() != 0 || !pCreep->OverlapsRect(TileRect))
+                // One another death's handler sent away has left the field.
+                if (pCreep->GetHitMarker() != 0 || pCreep->IsDespawning() || !pCreep->OverlapsRect(TileRect))
                     continue;
                 const bool bWasDead = pCreep->IsDead();
                 Marks.Mark(pCreep);

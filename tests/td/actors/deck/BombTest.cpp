@@ -93,6 +93,34 @@ TEST_F(BombTest, EachCreepIsHitOnceAndOnlyNewDeathsCount)
         EXPECT_EQ(pCreep->GetHitMarker(), 0);
 }
 
+// A death in the blast whose handler sends a neighbour away leaves that
+// neighbour out of play: the blast neither hurts it nor counts it killed.
+TEST_F(BombTest, ACreepSentAwayByAnotherDeathInTheBlastIsNeitherHurtNorCounted)
+{
+    struct CDespawnOther : Base::CEventSubscriber<void(TD::CCreep*)>
+    {
+        void Call(TD::CCreep* /*_pCreep*/) override
+        {
+            ++m_iDeaths;
+            if (m_pOther != nullptr && !m_pOther->IsOutOfPlay())
+                m_pOther->Despawn();
+        }
+        TD::CCreep* m_pOther = nullptr;
+        int m_iDeaths = 0;
+    };
+    TD::CCreep* pFirst = PlaceCreep(TileCenter(2, 2), 5.0f);
+    TD::CCreep* pSecond = PlaceCreep(TileCenter(2, 2), 5.0f);
+    CDespawnOther OnFirst;
+    CDespawnOther OnSecond;
+    OnFirst.m_pOther = pSecond;
+    OnSecond.m_pOther = pFirst;
+    pFirst->RegisterToEventDied(&OnFirst);
+    pSecond->RegisterToEventDied(&OnSecond);
+    PlaceBomb(TileCenter(2, 2))->Explode();
+    EXPECT_EQ(OnFirst.m_iDeaths + OnSecond.m_iDeaths, 1);
+    EXPECT_EQ(m_Exploded.m_Kills, std::vector<uint32_t>{1u});
+}
+
 TEST_F(BombTest, RadiusZeroExplodesWithoutDamageOrEvent)
 {
     SetGameParam(TowerTest::BombRadius, 0.0f);
