@@ -97,21 +97,10 @@ TEST_F(BombTest, EachCreepIsHitOnceAndOnlyNewDeathsCount)
 // neighbour out of play: the blast neither hurts it nor counts it killed.
 TEST_F(BombTest, ACreepSentAwayByAnotherDeathInTheBlastIsNeitherHurtNorCounted)
 {
-    struct CDespawnOther : Base::CEventSubscriber<void(TD::CCreep*)>
-    {
-        void Call(TD::CCreep* /*_pCreep*/) override
-        {
-            ++m_iDeaths;
-            if (m_pOther != nullptr && !m_pOther->IsOutOfPlay())
-                m_pOther->Despawn();
-        }
-        TD::CCreep* m_pOther = nullptr;
-        int m_iDeaths = 0;
-    };
     TD::CCreep* pFirst = PlaceCreep(TileCenter(2, 2), 5.0f);
     TD::CCreep* pSecond = PlaceCreep(TileCenter(2, 2), 5.0f);
-    CDespawnOther OnFirst;
-    CDespawnOther OnSecond;
+    TowerTest::CDespawnOther OnFirst;
+    TowerTest::CDespawnOther OnSecond;
     OnFirst.m_pOther = pSecond;
     OnSecond.m_pOther = pFirst;
     pFirst->RegisterToEventDied(&OnFirst);

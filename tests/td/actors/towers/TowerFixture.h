@@ -16,6 +16,7 @@
 
 #include "base/Buffer.h"
 #include "base/CRC32.h"
+#include "base/EventSubscriber.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
 #include "base/maths/Spline.h"
@@ -274,5 +275,19 @@ protected:
             FileName.GetFullFileName(), FileName, Reader, Base::CCRCString(std::string("ahs") + _szType),
             static_cast<uint32_t>(File.GetSize())));
     }
+};
+// A death's handler that sends another creep away, as a script may, and
+// counts the deaths it heard.
+class CDespawnOther : public Base::CEventSubscriber<void(TD::CCreep*)>
+{
+public:
+    void Call(TD::CCreep* /*_pCreep*/) override
+    {
+        ++m_iDeaths;
+        if (m_pOther != nullptr && !m_pOther->IsOutOfPlay())
+            m_pOther->Despawn();
+    }
+    TD::CCreep* m_pOther = nullptr;
+    int m_iDeaths = 0;
 };
 } // namespace TowerTest

@@ -321,18 +321,7 @@ TEST_F(ProjectileTest, AHitThatKillsPlacesNothingOnTheDead)
 // A death in the blast whose handler sends a neighbour away (a script's,
 // say) leaves that neighbour out of play: the blast no longer hurts it, so
 // it does not die as well, having left the field.
-class CDespawnOther : public Base::CEventSubscriber<void(TD::CCreep*)>
-{
-public:
-    void Call(TD::CCreep* /*_pCreep*/) override
-    {
-        ++m_iDeaths;
-        if (m_pOther != nullptr && !m_pOther->IsOutOfPlay())
-            m_pOther->Despawn();
-    }
-    TD::CCreep* m_pOther = nullptr;
-    int m_iDeaths = 0;
-};
+using TowerTest::CDespawnOther;
 
 TEST_F(ProjectileTest, ACreepSentAwayByAnotherDeathInTheBlastDoesNotDieInIt)
 {
