@@ -30,10 +30,11 @@ public:
     // a child of a type, and so on): each is a level of the stack.
     static constexpr size_t MaxTypeNesting = 256;
     // The deepest a window tree may go, its top window counted as 1: a
-    // window's layout and its visible rectangle walk all its ancestors, so a
-    // deeper tree costs the square of its depth on every change and frame.
-    // The shipped interface goes a handful of windows deep.
-    static constexpr size_t MaxWindowDepth = 256;
+    // window's layout walks all its ancestors and its visible rectangle works
+    // each ancestor's position out from the top, so a tree costs the square
+    // of its depth on every change and its cube to draw and point at. The
+    // shipped interface goes a handful of windows deep.
+    static constexpr size_t MaxWindowDepth = 64;
 
     // What a build of a type would make: its windows (up to one past the
     // limit asked), how deep its builds nest and how deep its windows go.

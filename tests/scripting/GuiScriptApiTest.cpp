@@ -816,9 +816,9 @@ TEST_F(GuiScriptApiTest, ALinkThatWouldNestWindowsTooDeepFailsAlone)
         int64_t m_iDepth;
     };
     const SCase Cases[] = {
-        {"OneByOne", "AddChildOnEnd", 256},
-        {"JoinEven", nullptr, 256},
-        {"JoinOver", "AddChildOnFront", 128},
+        {"OneByOne", "AddChildOnEnd", 64},
+        {"JoinEven", nullptr, 64},
+        {"JoinOver", "AddChildOnFront", 32},
     };
     Scripting::CAngelScriptProgram* pProgram = Compile(R"(
 CWindow@ g_Top; CWindow@ g_Bottom; CWindow@ g_Loose;
@@ -832,12 +832,12 @@ CWindow@ Chain(uint n)
 void OneByOne()
 {
     @g_Top = Chain(1);
-    for (uint i = 1; i < 300; ++i) { @g_Loose = CreateFrame("Frame", "f"); g_Bottom.AddChildOnEnd(g_Loose); @g_Bottom = g_Loose; }
+    for (uint i = 1; i < 100; ++i) { @g_Loose = CreateFrame("Frame", "f"); g_Bottom.AddChildOnEnd(g_Loose); @g_Bottom = g_Loose; }
     @g_Loose = null;
 }
-void Join(uint n) { @g_Top = Chain(128); CWindow@ bottom = g_Bottom; @g_Loose = Chain(n); bottom.AddChildOnFront(g_Loose); @g_Loose = null; }
-void JoinEven() { Join(128); }
-void JoinOver() { Join(129); }
+void Join(uint n) { @g_Top = Chain(32); CWindow@ bottom = g_Bottom; @g_Loose = Chain(n); bottom.AddChildOnFront(g_Loose); @g_Loose = null; }
+void JoinEven() { Join(32); }
+void JoinOver() { Join(33); }
 void Depth() { int64 d = 1; for (CWindow@ w = g_Top; w.GetChildCount() > 0; @w = w.GetFirstChild()) ++d; RecordInt(d); }
 void CleanUp() { DestroyComponent(g_Top); if (g_Loose !is null) DestroyComponent(g_Loose); @g_Top = null; @g_Bottom = null; @g_Loose = null; }
 )");

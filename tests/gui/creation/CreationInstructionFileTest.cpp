@@ -482,27 +482,27 @@ TEST(CreationInstructionFile, TypesBuildingTooDeepATreeAreRefused)
     TestSupport::CGuiHarness Harness;
     TestSupport::CAssertionRecorder Reports;
     GUI::CComponentFactory& Factory = *Harness.Gui().GetComponentFactory();
-    ASSERT_EQ(GUI::CComponentFactory::MaxWindowDepth, 256u);
-    // Type k of four is 64 windows deep more than type k + 1.
-    SetHandle Set = LoadSet("ROOT\n{\n" + TallTypes("Even", 4, 63, 63) + TallTypes("Over", 4, 63, 64) + "}\n",
+    ASSERT_EQ(GUI::CComponentFactory::MaxWindowDepth, 64u);
+    // Type k of four is 16 windows deep more than type k + 1.
+    SetHandle Set = LoadSet("ROOT\n{\n" + TallTypes("Even", 4, 15, 15) + TallTypes("Over", 4, 15, 16) + "}\n",
                             "Data/GUI/Tall.ahszrcci");
     ASSERT_NE(Set.Get(), nullptr);
     EXPECT_TRUE(Reports.Contains(
-        "The creation instruction 'Over0' builds windows more than 256 deep in Data/GUI/Tall.ahszrcci"));
+        "The creation instruction 'Over0' builds windows more than 64 deep in Data/GUI/Tall.ahszrcci"));
     EXPECT_EQ(Reports.GetReports().size(), 1u);
     EXPECT_FALSE(Factory.HasCreationInstruction(Base::CCRCString("Over0")));
     EXPECT_TRUE(Factory.HasCreationInstruction(Base::CCRCString("Over1")));
     GUI::CWindow* pEven = Factory.CreateComponent(Base::CCRCString("Even0"), Base::CCRCString("Even"));
     ASSERT_NE(pEven, nullptr);
-    EXPECT_EQ(TreeDepth(pEven), 256u);
+    EXPECT_EQ(TreeDepth(pEven), 64u);
     GUI::CComponentFactory::DestroyComponent(pEven);
 
     Reports.Clear();
-    SetHandle Upper = LoadSet("ROOT\n{\n" + TallTypes("Upper", 1, 0, 63, "Lower0") + "}\n", "Data/GUI/Upper.ahszrcci");
-    SetHandle Lower = LoadSet("ROOT\n{\n" + TallTypes("Lower", 3, 63, 64) + "}\n", "Data/GUI/Lower.ahszrcci");
+    SetHandle Upper = LoadSet("ROOT\n{\n" + TallTypes("Upper", 1, 0, 15, "Lower0") + "}\n", "Data/GUI/Upper.ahszrcci");
+    SetHandle Lower = LoadSet("ROOT\n{\n" + TallTypes("Lower", 3, 15, 16) + "}\n", "Data/GUI/Lower.ahszrcci");
     EXPECT_TRUE(Reports.GetReports().empty());
     EXPECT_EQ(Factory.CreateComponent(Base::CCRCString("Upper0"), Base::CCRCString("Up")), nullptr);
-    EXPECT_TRUE(Reports.Contains("The creation instruction 'Upper0' builds windows more than 256 deep"));
+    EXPECT_TRUE(Reports.Contains("The creation instruction 'Upper0' builds windows more than 64 deep"));
 }
 
 // A child named for a part its parent binds ("Image", "Ok", ...) but of
