@@ -120,6 +120,17 @@ protected:
         Player().Update(TestSupport::CGameHarness::TimeStep);
     }
 
+    // The bundled crate on a tile away from the road; null when it cannot be
+    // loaded.
+    TD::CCrate* SpawnBundledCrate()
+    {
+        auto Template = Load<TD::CCrateTemplate>("Data/Templates/Crate.ahscratetemplate");
+        if (!Template.IsValidHandle())
+            return nullptr;
+        return Game().GetActorManager()->SpawnActor(TD::SActorSpawn<TD::CCrate>{
+            .m_Template = Template, .m_Position = TileCenter(3, 6), .m_pMap = m_pMap.get(), .m_pParent = m_pMap.get()});
+    }
+
     // The deck's slot for the template, clicked; then a click on the tile.
     TD::CTower* BuildFromDeck(const Engine::CTypedResourceHandle<TD::CTowerTemplate>& _Template, uint8_t _uRow,
                               uint8_t _uColumn)
@@ -265,11 +276,9 @@ TEST_P(TowerKindsGame, BuiltFromTheDeckItActsOnAWave)
 // from the deck meanwhile does not use it up.
 TEST_F(TowerKindsGame, ACrateGrabbedWhileTheBuildToolIsLockedIsNotUsedUpByADeckBuild)
 {
-    auto CrateTemplate = Load<TD::CCrateTemplate>("Data/Templates/Crate.ahscratetemplate");
     auto Cannon = Load<TD::CTowerTemplate>("Data/Templates/Cannon.ahstowertemplate");
-    ASSERT_TRUE(CrateTemplate.IsValidHandle() && Cannon.IsValidHandle());
-    TD::CCrate* pCrate = Game().GetActorManager()->SpawnActor(TD::SActorSpawn<TD::CCrate>{
-        .m_Template = CrateTemplate, .m_Position = TileCenter(3, 6), .m_pMap = m_pMap.get(), .m_pParent = m_pMap.get()});
+    ASSERT_TRUE(Cannon.IsValidHandle());
+    TD::CCrate* pCrate = SpawnBundledCrate();
     ASSERT_NE(pCrate, nullptr);
     const Base::CHandle<TD::CCrate> Crate(pCrate);
     Player().GetBuildTowerTool()->Lock();
@@ -289,11 +298,9 @@ TEST_F(TowerKindsGame, ACrateGrabbedWhileTheBuildToolIsLockedIsNotUsedUpByADeckB
 // builds from the deck later does not use it up.
 TEST_F(TowerKindsGame, ACrateWhoseObjectIsPutAwayInTheFrameOfItsGrabIsNotUsedUpByADeckBuild)
 {
-    auto CrateTemplate = Load<TD::CCrateTemplate>("Data/Templates/Crate.ahscratetemplate");
     auto Cannon = Load<TD::CTowerTemplate>("Data/Templates/Cannon.ahstowertemplate");
-    ASSERT_TRUE(CrateTemplate.IsValidHandle() && Cannon.IsValidHandle());
-    TD::CCrate* pCrate = Game().GetActorManager()->SpawnActor(TD::SActorSpawn<TD::CCrate>{
-        .m_Template = CrateTemplate, .m_Position = TileCenter(3, 6), .m_pMap = m_pMap.get(), .m_pParent = m_pMap.get()});
+    ASSERT_TRUE(Cannon.IsValidHandle());
+    TD::CCrate* pCrate = SpawnBundledCrate();
     ASSERT_NE(pCrate, nullptr);
     const Base::CHandle<TD::CCrate> Crate(pCrate);
     Player().GetBuildTowerTool()->Unlock();
