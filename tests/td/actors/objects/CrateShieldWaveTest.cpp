@@ -35,23 +35,31 @@ class CrateTest : public ObjectTest::ObjectFixture
 {
 protected:
     CrateTest() { MakeMap(3, 3); }
+
+    // A crate of a bomb in the middle of the field, told to _Dispenser.
+    TD::CCrate* PlaceBombCrate(CCountingDispenser& _Dispenser)
+    {
+        auto Bomb = MakeTemplate<TD::CDeckObjectTemplate>("Data/Bomb.ahsobjecttemplate", "Bomb");
+        auto Template =
+            MakeObjectTemplate<TD::CCrateTemplate>("Crate", "Crate", {{"Idle", 1.0f}, {"IdleGrabbed", 1.0f}});
+        Template->m_ObjectTemplate = Bomb;
+        auto* pCrate = Place<TD::CCrate>(Template, TileCenter(1, 1));
+        pCrate->SetDispenser(&_Dispenser);
+        return pCrate;
+    }
 };
 
 TEST_F(CrateTest, AGrabbedCrateWaitsForItsObjectAndGoesOnceItIsPlaced)
 {
-    auto Bomb = MakeTemplate<TD::CDeckObjectTemplate>("Data/Bomb.ahsobjecttemplate", "Bomb");
-    auto Template = MakeObjectTemplate<TD::CCrateTemplate>("Crate", "Crate", {{"Idle", 1.0f}, {"IdleGrabbed", 1.0f}});
-    Template->m_ObjectTemplate = Bomb;
-    auto* pCrate = Place<TD::CCrate>(Template, TileCenter(1, 1));
     CCountingDispenser Dispenser;
-    pCrate->SetDispenser(&Dispenser);
+    TD::CCrate* pCrate = PlaceBombCrate(Dispenser);
     EXPECT_EQ(pCrate->GetRenderKey() & 0xC000u, 0xC000u);
     ObjectTest::CFakeHand& Hand = m_Hand;
 
     // Grabbed, then the tool put away: back to Idle, still on the map.
     pCrate->Grab();
     EXPECT_EQ(Hand.m_Calls, (std::vector<std::string>{"Drop", "Toggle"}));
-    EXPECT_EQ(Hand.m_Held, Bomb);
+    EXPECT_EQ(Hand.m_Held, pCrate->GetCrateTemplate()->m_ObjectTemplate);
     Step(Frame);
     EXPECT_TRUE(IsIn<TD::CCrateIdleGrabbedState>(pCrate));
     EXPECT_EQ(std::string(pCrate->GetAnimationName().c_str()), "IdleGrabbed");
@@ -86,12 +94,8 @@ TEST_F(CrateTest, AGrabbedCrateWaitsForItsObjectAndGoesOnceItIsPlaced)
 // away, or the crate's object placed, right after the grab still counts.
 TEST_F(CrateTest, ToolEventsInTheFrameOfTheGrabReachTheCrate)
 {
-    auto Bomb = MakeTemplate<TD::CDeckObjectTemplate>("Data/Bomb.ahsobjecttemplate", "Bomb");
-    auto Template = MakeObjectTemplate<TD::CCrateTemplate>("Crate", "Crate", {{"Idle", 1.0f}, {"IdleGrabbed", 1.0f}});
-    Template->m_ObjectTemplate = Bomb;
-    auto* pCrate = Place<TD::CCrate>(Template, TileCenter(1, 1));
     CCountingDispenser Dispenser;
-    pCrate->SetDispenser(&Dispenser);
+    TD::CCrate* pCrate = PlaceBombCrate(Dispenser);
     const Base::CHandle<TD::CCrate> Crate(pCrate);
 
     pCrate->Grab();
