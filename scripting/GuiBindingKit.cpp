@@ -268,7 +268,12 @@ void CGuiSubscriptions::Forget(const CAngelScriptCompiler* _pCompiler)
     ForgetDialogRelays();
     std::vector<SEntry> Entries;
     Entries.swap(Self.m_Entries);
-    for (const SEntry& Entry : Entries)
+    LetGo(Entries);
+}
+
+void CGuiSubscriptions::LetGo(const std::vector<SEntry>& _Entries)
+{
+    for (const SEntry& Entry : _Entries)
     {
         // By id: a manager or window made where a freed one was is not the
         // owner, and its events are not touched.
@@ -295,13 +300,7 @@ void CGuiSubscriptions::ForgetModule(const void* _pModule)
                                });
     Self.m_Entries.erase(oEnd, Self.m_Entries.end());
     // Let go after the list is consistent, as when a window goes.
-    for (const SEntry& Entry : Gone)
-    {
-        if (Base::CHandle<CWindow>::FromId(Entry.m_OwnerId).IsAlive() ||
-            Base::CHandle<GUI::CGuiManager>::FromId(Entry.m_OwnerId).IsAlive())
-            Entry.m_pRemove(Entry.m_pEvent, Entry.m_pHandler);
-        Entry.m_pRelease(Entry.m_pHandler);
-    }
+    LetGo(Gone);
 }
 
 void CGuiSubscriptions::SetCompiler(const CAngelScriptCompiler* _pCompiler)

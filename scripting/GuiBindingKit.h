@@ -243,6 +243,10 @@ private:
         const void* m_pModule;
     };
 
+    // Takes each entry out of its owner's event, when the owner still lives,
+    // and drops its handler.
+    static void LetGo(const std::vector<SEntry>& _Entries);
+
     template <class Sig> static const void* ModuleOfHandler(const CAngelScriptSubscriber<Sig>* _pHandler)
     {
         const AngelScript::asIScriptFunction* pMethod = _pHandler->GetMethod();
