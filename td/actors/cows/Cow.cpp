@@ -37,9 +37,8 @@ CCow::~CCow()
     // it is whole.
     m_Teleported.RemoveAllSubscribers();
     PopAllStates();
-    LeaveCarrier();
-    if (m_pPasture != nullptr && m_pPasture->m_pOccupant == this)
-        m_pPasture->m_pOccupant = nullptr;
+    // Its carrier and pasture let go of it as when it is sent away.
+    OnDespawn();
     if (GetMap() != nullptr)
         GetMap()->RemoveCow(this);
 }
