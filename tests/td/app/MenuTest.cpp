@@ -1000,6 +1000,40 @@ TEST_F(MenuTest, AFieldGoneWithoutTheHudHearingItsEndLeavesForTheMainMenu)
     EXPECT_EQ(Form("Hud", "Deck"), nullptr);
 }
 
+// A field let go by a handler of its entry, before the loads of that change
+// were over, leaves the player where they were: the same field asked for
+// again is entered, not taken for the request already answered.
+TEST_F(MenuTest, AFieldLetGoAsItIsEnteredCanBeChosenAgain)
+{
+    ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));
+    struct CLeaver : Base::CEventSubscriber<void(TD::CLevel*, TD::CLevel*)>
+    {
+        void Call(TD::CLevel*, TD::CLevel* _pNew) override
+        {
+            if (_pNew != nullptr && std::exchange(m_bArmed, false))
+                m_pGame->SetCurrentLevel(nullptr);
+        }
+        TD::CTD* m_pGame = nullptr;
+        bool m_bArmed = true;
+    } Leaver;
+    Leaver.m_pGame = &m_Harness.Game();
+    m_Harness.Game().RegisterToEventLevelChanged(&Leaver);
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    EXPECT_TRUE(m_Harness.StepUntil([&] { return !Leaver.m_bArmed && !m_Harness.Game().IsLoading(); }, 600));
+    m_Harness.Game().UnregisterFromEventLevelChanged(&Leaver);
+    ASSERT_TRUE(m_Harness.Step());
+    ASSERT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+    if (Screen("Levels") == nullptr)
+    {
+        ASSERT_NE(Screen("MainMenu"), nullptr) << "the player is on a menu screen";
+        ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));
+    }
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    EXPECT_NE(WaitForHud(), nullptr);
+    ASSERT_NE(m_Harness.Game().GetCurrentLevel(), nullptr);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo(), m_Harness.Game().GetStoryLine()->GetLevelInfo(0));
+}
+
 // A level script changes the field under the pause; as the HUD is taken
 // down for the new level, its pause dialog goes and the focus comes back to
 // the deck below it, where a handler (a level script may hold one) chooses
