@@ -193,8 +193,27 @@ struct SMade
     // in play (asked outside an operation of the flow, whose handlers' asks
     // are bound once it is over): it goes with that level.
     bool m_bBoundToSeen = false;
+    // The request made earlier in the same call (its index) whose doing
+    // raised the event this one answers: an end, restart, pause or resume
+    // waits for the frame's safe point, and what a handler of its doing asks
+    // of the flow (a start or the previews aside) comes after it, of the
+    // level then in play. Made just after, it waits in turn for the safe
+    // point that does the earlier one.
+    int m_iAfter = -1;
+    // Asked as the level its maker saw was going (a handler of its end or
+    // its teardown, inside the doing of a request): the game asks it again
+    // once that doing is over, of the level then in play.
+    bool m_bAsItWent = false;
     bool operator==(const SMade&) const = default;
 };
+
+// The call after which a request is made just after: an answer to the doing
+// of an earlier request comes a call after the one that request is made at.
+unsigned ReplayCall(const std::vector<SMade>& _Made, size_t _uIndex)
+{
+    const SMade& Made = _Made[_uIndex];
+    return Made.m_iAfter < 0 ? Made.m_uCall : ReplayCall(_Made, static_cast<size_t>(Made.m_iAfter)) + 1;
+}
 
 // Where the flow stands.
 struct SFlow
@@ -486,16 +505,47 @@ private:
         const ERequest eRequest = *std::exchange(Armed, std::nullopt);
         TD::CLevel* pSeen = Game().GetCurrentLevel();
         const size_t uMade = m_Made.size();
+        // A start or the previews are asked at once of the level the handler
+        // is handed; the rest wait for the doing they answer to be over.
+        const bool bAtOnce = eRequest == ERequest::Start || eRequest == ERequest::StartPreviews ||
+                             eRequest == ERequest::StopPreviews;
+        const bool bBindable = eRequest == ERequest::End || eRequest == ERequest::Restart ||
+                               eRequest == ERequest::Pause || eRequest == ERequest::Resume;
+        const int iAfter = bAtOnce ? -1 : AnswersTheDoingOf(_eEvent);
         m_Made.push_back({m_uRound, m_uCall, eRequest, IndexOf(pSeen)});
+        m_Made[uMade].m_iAfter = iAfter;
+        m_Made[uMade].m_bAsItWent =
+            bBindable && pSeen != nullptr && (pSeen->IsEnded() || pSeen->IsTornDown() || pSeen->IsDiscarded());
         Ask(eRequest, pSeen);
         m_Made[uMade].m_bBoundToSeen = IsBound(eRequest);
+    }
+
+    // The request a handler made earlier in this call whose doing at the
+    // safe point raises this event, if any.
+    int AnswersTheDoingOf(EEvent _eEvent) const
+    {
+        for (size_t u = m_Made.size(); u-- > 0;)
+        {
+            const SMade& Made = m_Made[u];
+            if (Made.m_uRound != m_uRound || Made.m_uCall != m_uCall)
+                break;
+            const bool bRaises = ((Made.m_eRequest == ERequest::End || Made.m_eRequest == ERequest::Restart) &&
+                                  (_eEvent == EEvent::Ended || _eEvent == EEvent::LevelChanged)) ||
+                                 (Made.m_eRequest == ERequest::Pause && _eEvent == EEvent::Paused) ||
+                                 (Made.m_eRequest == ERequest::Resume && _eEvent == EEvent::Resumed);
+            if (bRaises)
+                return static_cast<int>(u);
+        }
+        return -1;
     }
 
     bool MadeIn(size_t _uRound, unsigned _uCall) const
     {
         const std::vector<SMade>& Made = m_pReplay != nullptr ? *m_pReplay : m_Made;
-        return std::any_of(Made.begin(), Made.end(), [&](const SMade& _Made)
-                           { return _Made.m_uRound == _uRound && _Made.m_uCall == _uCall; });
+        for (size_t u = 0; u < Made.size(); ++u)
+            if (Made[u].m_uRound == _uRound && ReplayCall(Made, u) == _uCall)
+                return true;
+        return false;
     }
 
     // Whether the game holds a request of that kind for the level in play.
@@ -518,15 +568,22 @@ private:
     // The requests the acting play's handlers made at this call. One the
     // game bound to the level its maker saw is asked of that level, as it
     // would be just after the handler: a level gone since the frame's safe
-    // point took it with it.
+    // point took it with it. One asked as its level went is asked of the
+    // level the going left in play.
     void Replay()
     {
         if (m_pReplay == nullptr)
             return;
-        for (const SMade& Made : *m_pReplay)
+        for (size_t u = 0; u < m_pReplay->size(); ++u)
         {
-            if (Made.m_uRound != m_uRound || Made.m_uCall != m_uCall)
+            const SMade& Made = (*m_pReplay)[u];
+            if (Made.m_uRound != m_uRound || ReplayCall(*m_pReplay, u) != m_uCall)
                 continue;
+            if (Made.m_iAfter >= 0 || Made.m_bAsItWent)
+            {
+                Ask(Made.m_eRequest, Game().GetCurrentLevel());
+                continue;
+            }
             TD::CLevel* pSeen = Made.m_iSeen >= 0 && static_cast<size_t>(Made.m_iSeen) < m_Levels.size()
                                     ? m_Levels[static_cast<size_t>(Made.m_iSeen)].Get()
                                     : nullptr;
@@ -686,7 +743,9 @@ std::string PlaySequence(CFlowGame& _Game, uint32_t _uSeed)
     std::string strMade;
     for (const SMade& M : Made)
         strMade += " (" + std::to_string(M.m_uRound) + "." + std::to_string(M.m_uCall) + " " +
-                   g_aRequests[static_cast<size_t>(M.m_eRequest)] + " on level " + std::to_string(M.m_iSeen) + ")";
+                   g_aRequests[static_cast<size_t>(M.m_eRequest)] + " on level " + std::to_string(M.m_iSeen) +
+                   (M.m_iAfter >= 0 ? ", after " + std::to_string(M.m_iAfter) : std::string()) +
+                   (M.m_bAsItWent ? ", as it went" : "") + (M.m_bBoundToSeen ? ", bound" : "") + ")";
     return Sequence.Describe() + " handlers made:" + strMade + " broke:" + strFound;
 }
 
