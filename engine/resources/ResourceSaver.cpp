@@ -63,7 +63,7 @@ void CResourceSaver::WriteDocument(const CResourceHandle& _Resource, const CAhsD
                                    Base::CStreamWriter& _Writer)
 {
     if (!_Document.Write(_Writer))
-        Refuse(_Resource, "a name or value cannot be written as ahs text");
+        Refuse(_Resource, "a name, a value or the nesting cannot be written as ahs text");
 }
 
 void CResourceSaver::WriteDocument(const CResourceHandle& _Resource, CBhsDocument& _Document,

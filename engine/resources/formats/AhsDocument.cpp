@@ -431,8 +431,20 @@ bool IsWritableValue(const Base::CString& _strValue)
 bool CheckWritable(const CAhsNode* _pRoot)
 {
     const CAhsNode* pNode = _pRoot;
+    // The level of pNode below the root: a file nesting deeper than a parse
+    // reads would never load again.
+    uint32_t Depth = 0;
     while (pNode != nullptr)
     {
+        if (Depth > CAhsDocument::kMaxDepth)
+        {
+            Base::AssertMsg(false, "Depth <= 256",
+                            ("ahs tree nests deeper than 256 levels at \"" + pNode->GetName() +
+                             "\" and cannot be written")
+                                .c_str(),
+                            "", 0);
+            return false;
+        }
         if (!IsWritableName(pNode->GetName()))
         {
             Base::AssertMsg(
@@ -452,10 +464,14 @@ bool CheckWritable(const CAhsNode* _pRoot)
         if (pNode->GetFirstChild() != nullptr)
         {
             pNode = pNode->GetFirstChild();
+            ++Depth;
             continue;
         }
         while (pNode != _pRoot && pNode->GetNextSibling() == nullptr)
+        {
             pNode = pNode->GetParent();
+            --Depth;
+        }
         pNode = pNode == _pRoot ? nullptr : pNode->GetNextSibling();
     }
     return true;

@@ -56,8 +56,9 @@ public:
     // empty after a parse that read it whole.
     const Base::CString& GetParseError() const { return m_strParseError; }
     // Writes the tree with CR LF line ends and one tab per level. A node whose
-    // name or value would not read back the same is reported and nothing is
-    // written; the result is then false.
+    // name or value would not read back the same, or a tree nesting deeper
+    // than a parse reads, is reported and nothing is written; the result is
+    // then false.
     bool Write(Base::CStreamWriter& _Writer) const;
 
 private:

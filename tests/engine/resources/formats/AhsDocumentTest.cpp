@@ -430,6 +430,21 @@ TEST(AhsDocumentTest, UnwritableTreesAreRefused)
     }
 }
 
+// Trees built in code (a skeleton made from an import) can nest deeper than
+// any file may: such a file would never load again.
+TEST(AhsDocumentTest, TreesDeeperThanAFileMayNestAreRefused)
+{
+    CAhsDocument Document;
+    CAhsNode* pNode = Document.GetRoot();
+    for (uint32_t i = 0; i <= CAhsDocument::kMaxDepth; ++i)
+        pNode = pNode->AddChild("N");
+    TestSupport::CAssertionRecorder Reports;
+    bool bResult = true;
+    EXPECT_EQ(Write(Document, &bResult), "");
+    EXPECT_FALSE(bResult);
+    EXPECT_TRUE(Reports.Contains("deeper than 256"));
+}
+
 TEST(AhsNodeTest, TypedValues)
 {
     CAhsNode Node("Position", "");
