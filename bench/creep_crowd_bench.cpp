@@ -1,19 +1,21 @@
 // One pass of the area effects over a crowd of aliens all standing on the
 // same tile of the kinds' field (the real game, headless): the acid zone's
-// update, which gives every alien within its radius its modifier, and a
-// maid's vacuum, which looks at every actor within its radius for one it
-// can pull in. At 1,000, 10,000 and 60,000 aliens: each alien is taken once
-// however many of the visited tiles list it, so a pass must cost in step
-// with the crowd, not with its square: the items (aliens) per second hold
-// about steady from the smallest crowd to the largest. (No fitted
+// update, which gives every alien within its radius its modifier, a maid's
+// vacuum, which looks at every actor within its radius for one it can pull
+// in, and a barrel's shock wave setting out across the crowd's tile, which
+// hits every alien there once. At 1,000, 10,000 and 60,000 aliens: each
+// alien is taken once however many of the visited tiles list it, so a pass
+// must cost in step with the crowd, not with its square: the items (aliens)
+// per second hold about steady from the smallest crowd to the largest. (No fitted
 // complexity: the benchmark library of Debian 12 crashes computing one
 // over a family with a run that failed its check.)
 //
 // The work is checked untimed after each run: before it, every alien loses
 // the acid's modifier and the gear, placed on the crowd's tile after the
 // whole crowd, is pointed elsewhere; after it, every alien must carry the
-// modifier again and the gear must be pulled towards the maid. A run that
-// fails its check fails the program.
+// modifier again and the gear must be pulled towards the maid; the last
+// wave must have hit every alien. A run that fails its check fails the
+// program.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -24,15 +26,20 @@
 #include "bench/BenchSupport.h"
 #include "game/Game.h"
 #include "game/modifiers/ModifierData.h"
+#include "game/params/GameParamsManager.h"
 #include "td/actors/AcidZone.h"
 #include "td/actors/creeps/kinds/CreepSkills.h"
 #include "td/actors/objects/Gear.h"
+#include "td/actors/objects/ShockWave.h"
 #include "tests/td/actors/creeps/KindsFixture.h"
 
 namespace
 {
 constexpr uint8_t CrowdRow = 1;
 constexpr uint8_t CrowdColumn = 2;
+// The shock wave's speed and damage among the game's parameters.
+constexpr uint32_t WaveSpeedParam = 59;
+constexpr uint32_t WaveDamageParam = 60;
 
 // The tests' field of the kinds, made outside a test: its set-up reports
 // through the test library's assertions, whose failures land in its record
@@ -43,6 +50,8 @@ public:
     CCrowdField() = default;
     ~CCrowdField() override
     {
+        // The wave leaves the map's draw list: before the map goes.
+        m_pWave.reset();
         if (m_bSetUp)
             TearDown();
     }
@@ -60,6 +69,15 @@ public:
         m_Acid->SetModifierType("LifeDot");
         m_Acid->SetDuration(0.5f);
         m_Acid->SetLoaded();
+        // A wave that leaves the crowd standing, pass after pass.
+        Game::CGameParamsManager* pParams = m_Harness.Game().GetGameParamsManager();
+        while (pParams->GetData()->GetCount() <= WaveDamageParam)
+            pParams->AddParam("BenchPadding", 0.0f);
+        SetGameParam(WaveSpeedParam, 1.0f);
+        SetGameParam(WaveDamageParam, 0.0f);
+        m_WaveTemplate = MakeTemplate<TD::CTDActorTemplate>(
+            "BenchWave.ahsactortemplate", "ShockWave",
+            {{"Idle10", 1.0f}, {"Idle-10", 1.0f}, {"Idle01", 1.0f}, {"Idle0-1", 1.0f}});
         for (size_t i = 0; i < _uAliens; ++i)
             m_Crowd.push_back(SetOut("Grunt", EntranceAt(CrowdColumn)));
         m_pMaid = SetOut("Maid", EntranceAt(CrowdColumn));
@@ -84,6 +102,17 @@ public:
 
     void Acid() { m_pAcid->Update(KindsTest::Step); }
     void Vacuum() { m_pVacuum->Use(); }
+    // A new wave each pass, kept until the next: off the map's tree, so
+    // that the passes leave nothing behind.
+    void Wave()
+    {
+        std::unique_ptr<TD::CShockWave> pWave = Manager().CreateActor<TD::CShockWave>(m_WaveTemplate);
+        pWave->Launch(nullptr, CrowdRow, CrowdColumn, 1, 0);
+        pWave->SetMap(m_pMap.get());
+        pWave->Activate();
+        pWave->Update(KindsTest::Step);
+        m_pWave = std::move(pWave);
+    }
 
     void ForgetWork()
     {
@@ -106,6 +135,15 @@ public:
         return m_pGear->IsVacuumed() && m_pGear->GetVacuumTarget() == m_pMaid->GetPosition()
                    ? std::string()
                    : "the vacuum did not reach the gear among the crowd";
+    }
+    std::string CheckWave() const
+    {
+        size_t uMissed = 0;
+        for (const TD::CCreep* pAlien : m_Crowd)
+            uMissed += m_pWave != nullptr && m_pWave->HasHit(pAlien) ? 0 : 1;
+        return uMissed == 0 ? std::string()
+                            : std::to_string(uMissed) + " of " + std::to_string(m_Crowd.size()) +
+                                  " aliens were not hit by the wave";
     }
 
     size_t CrowdSize() const { return m_Crowd.size(); }
@@ -135,6 +173,8 @@ private:
     TD::CGear* m_pGear = nullptr;
     TD::CVacuumSkill* m_pVacuum = nullptr;
     TD::CAcidZone* m_pAcid = nullptr;
+    Engine::CTypedResourceHandle<TD::CTDActorTemplate> m_WaveTemplate;
+    std::unique_ptr<TD::CShockWave> m_pWave;
 };
 
 // One at a time (the game is one per process), kept between the benchmarks
@@ -181,9 +221,14 @@ void BM_VacuumOverACrowd(benchmark::State& _State)
 {
     CrowdPass<&CCrowdField::Vacuum, &CCrowdField::CheckVacuum>(_State);
 }
+void BM_WaveThroughACrowd(benchmark::State& _State)
+{
+    CrowdPass<&CCrowdField::Wave, &CCrowdField::CheckWave>(_State);
+}
 // Each family builds its crowds again.
 BENCHMARK(BM_AcidOverACrowd)->Arg(1000)->Arg(10000)->Arg(60000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VacuumOverACrowd)->Arg(1000)->Arg(10000)->Arg(60000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WaveThroughACrowd)->Arg(1000)->Arg(10000)->Arg(60000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
