@@ -298,6 +298,46 @@ TEST_F(PointerTest, AGrabbedCrateHearsTheBuildToolPutAwayAndItsObjectPlaced)
     EXPECT_FALSE(Hand().IsUsingTool());
 }
 
+// The clicks of one frame all come before the field's update: a crate
+// grabbed and let go of for the same object from elsewhere (a second crate,
+// the deck) is not used up when that object is placed in the same frame.
+TEST_F(PointerTest, ACrateLetGoOfInTheFrameOfItsGrabIsNotUsedUpByTheSameObjectFromElsewhere)
+{
+    auto Crate = MakeTemplate<TD::CCrateTemplate>("Data/Crate.ahstemplate", "Crate");
+    Crate->m_ObjectTemplate = Cannon();
+    Hand().Activate();
+    for (const bool bSecondCrate : {true, false})
+    {
+        SCOPED_TRACE(bSecondCrate ? "a second crate grabbed" : "the object taken from the deck");
+        const uint8_t uRow = bSecondCrate ? 0 : 5;
+        const Base::CHandle<Base::CActor> First(Place<TD::CCrate>(Crate, TileCenter(uRow, 3)));
+        const Base::CHandle<Base::CActor> Second(Place<TD::CCrate>(Crate, TileCenter(uRow, 4)));
+        Move(TileCenter(uRow, 3));
+        EXPECT_TRUE(Press());
+        EXPECT_FALSE(Release());
+        if (bSecondCrate)
+        {
+            Move(TileCenter(uRow, 4));
+            EXPECT_TRUE(Press());
+            EXPECT_FALSE(Release());
+        }
+        else
+        {
+            Release(Engine::MouseButton::RightButton);
+            Hand().ToggleBuildTower(Cannon());
+        }
+        Move(TileCenter(bSecondCrate ? 2 : 3, 1));
+        Frames(1);
+        ASSERT_TRUE(Player().GetBuildTowerTool()->IsBuildable());
+        EXPECT_TRUE(Release());
+        m_pMap->Update(0.25f);
+        m_pMap->Update(0.25f);
+        // One object placed, one crate at most used up: the one it came from.
+        EXPECT_TRUE(First.IsAlive());
+        EXPECT_EQ(Second.IsAlive(), !bSecondCrate);
+    }
+}
+
 // The build tool a crate puts in an empty hand must not hear the release of
 // the very press that grabbed the crate: it would build at once.
 TEST_F(PointerTest, TheReleaseOfThePressThatGrabsACrateIsIgnored)
