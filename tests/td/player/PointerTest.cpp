@@ -300,41 +300,69 @@ TEST_F(PointerTest, AGrabbedCrateHearsTheBuildToolPutAwayAndItsObjectPlaced)
 
 // The clicks of one frame all come before the field's update: a crate
 // grabbed and let go of for the same object from elsewhere (a second crate,
-// the deck) is not used up when that object is placed in the same frame.
-TEST_F(PointerTest, ACrateLetGoOfInTheFrameOfItsGrabIsNotUsedUpByTheSameObjectFromElsewhere)
+// the deck) is not used up when that object is placed in the same frame;
+// its own object placed, it is, whatever tool a handler of the build takes
+// before the crate hears of it.
+TEST_F(PointerTest, ACrateIsUsedUpByItsOwnObjectPlacedAloneEvenInTheFrameOfItsGrab)
 {
+    enum class EThen
+    {
+        GrabASecondCrate,
+        TakeTheObjectFromTheDeck,
+        PlaceItWithAHandlerTakingTheZapper,
+    };
+    struct SCase
+    {
+        const char* m_szName;
+        EThen m_Then;
+        bool m_bFirstUsedUp;
+        bool m_bSecondUsedUp;
+    };
+    const SCase Cases[] = {
+        {"a second crate grabbed", EThen::GrabASecondCrate, false, true},
+        {"the object taken from the deck", EThen::TakeTheObjectFromTheDeck, false, false},
+        {"a handler of the build takes the zapper", EThen::PlaceItWithAHandlerTakingTheZapper, true, false},
+    };
     auto Crate = MakeTemplate<TD::CCrateTemplate>("Data/Crate.ahstemplate", "Crate");
     Crate->m_ObjectTemplate = Cannon();
+    bool bTakeZapper = false;
+    TRecorder<void(TD::CBuildTower*, TD::CTDActorFromDeck*)> Built(
+        [&](TD::CBuildTower*, TD::CTDActorFromDeck*) {
+            if (bTakeZapper)
+                Hand().ToggleZapper();
+        });
+    Player().GetBuildTowerTool()->RegisterToEventElementBuilt(&Built);
     Hand().Activate();
-    for (const bool bSecondCrate : {true, false})
+    uint8_t uRow = 0;
+    for (const SCase& Case : Cases)
     {
-        SCOPED_TRACE(bSecondCrate ? "a second crate grabbed" : "the object taken from the deck");
-        const uint8_t uRow = bSecondCrate ? 0 : 5;
+        SCOPED_TRACE(Case.m_szName);
         const Base::CHandle<Base::CActor> First(Place<TD::CCrate>(Crate, TileCenter(uRow, 3)));
         const Base::CHandle<Base::CActor> Second(Place<TD::CCrate>(Crate, TileCenter(uRow, 4)));
         Move(TileCenter(uRow, 3));
         EXPECT_TRUE(Press());
         EXPECT_FALSE(Release());
-        if (bSecondCrate)
+        if (Case.m_Then == EThen::GrabASecondCrate)
         {
             Move(TileCenter(uRow, 4));
             EXPECT_TRUE(Press());
             EXPECT_FALSE(Release());
         }
-        else
+        else if (Case.m_Then == EThen::TakeTheObjectFromTheDeck)
         {
             Release(Engine::MouseButton::RightButton);
             Hand().ToggleBuildTower(Cannon());
         }
-        Move(TileCenter(bSecondCrate ? 2 : 3, 1));
+        bTakeZapper = Case.m_Then == EThen::PlaceItWithAHandlerTakingTheZapper;
+        Move(TileCenter(uRow + 1, 1));
         Frames(1);
         ASSERT_TRUE(Player().GetBuildTowerTool()->IsBuildable());
         EXPECT_TRUE(Release());
         m_pMap->Update(0.25f);
         m_pMap->Update(0.25f);
-        // One object placed, one crate at most used up: the one it came from.
-        EXPECT_TRUE(First.IsAlive());
-        EXPECT_EQ(Second.IsAlive(), !bSecondCrate);
+        EXPECT_EQ(First.IsAlive(), !Case.m_bFirstUsedUp);
+        EXPECT_EQ(Second.IsAlive(), !Case.m_bSecondUsedUp);
+        uRow = static_cast<uint8_t>(uRow + 2);
     }
 }
 
