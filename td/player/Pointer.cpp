@@ -22,10 +22,15 @@ namespace TD
 {
 // One crate listening to the build tool, through subscribers of its own that
 // join and leave the tool's events with it, so it hears them in its turn.
+// Only what the take of the tool its grab made builds is the crate's: once
+// the tool is taken again (another crate of the same object, the deck), what
+// it builds is not, though the crate hears it before its next update lets it
+// go.
 class CPointer::CCrateRelay
 {
 public:
-    CCrateRelay(CBuildTower* _pTool, ICrateToolListener* _pListener) : m_pTool(_pTool), m_pListener(_pListener)
+    CCrateRelay(CBuildTower* _pTool, ICrateToolListener* _pListener, uint32_t _uTake, const uint32_t& _uBuiltByTake)
+        : m_pTool(_pTool), m_pListener(_pListener), m_uTake(_uTake), m_pBuiltByTake(&_uBuiltByTake)
     {
         m_Dropped.Set(this, &CCrateRelay::OnDropped);
         m_Built.Set(this, &CCrateRelay::OnBuilt);
@@ -44,10 +49,18 @@ public:
 
 private:
     void OnDropped(CPlayerSkill* /*_pTool*/) { m_pListener->OnToolDropped(); }
-    void OnBuilt(CBuildTower* /*_pTool*/, CTDActorFromDeck* _pElement) { m_pListener->OnElementBuilt(_pElement); }
+    void OnBuilt(CBuildTower* /*_pTool*/, CTDActorFromDeck* _pElement)
+    {
+        if (*m_pBuiltByTake == m_uTake)
+            m_pListener->OnElementBuilt(_pElement);
+    }
 
     CBuildTower* m_pTool;
     ICrateToolListener* m_pListener;
+    // The hand's count of tools taken when the crate began to listen, and
+    // the hand's note of the take that made the build told now.
+    uint32_t m_uTake;
+    const uint32_t* m_pBuiltByTake;
     Base::CEventMemberSubscriber<CCrateRelay, void(CPlayerSkill*)> m_Dropped;
     Base::CEventMemberSubscriber<CCrateRelay, void(CBuildTower*, CTDActorFromDeck*)> m_Built;
 };
@@ -206,6 +219,7 @@ void CPointer::TakeTool(CPlayerSkill* _pTool)
     // Current before the grab, so that a handler of Grabbed that empties the
     // hand or takes another tool puts this one away as it would just after.
     m_pCurrentTool = _pTool;
+    ++m_uTakes;
     _pTool->Grab();
     // Dropped by a handler (or locked, so it dropped itself): not in hand.
     if (m_pCurrentTool == _pTool && !_pTool->IsGrabbed())
@@ -396,7 +410,8 @@ bool CPointer::OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton
 void CPointer::RegisterCrateListener(ICrateToolListener* _pListener)
 {
     if (_pListener != nullptr)
-        m_CrateRelays.push_back(std::make_unique<CCrateRelay>(m_pPlayer->GetBuildTowerTool(), _pListener));
+        m_CrateRelays.push_back(
+            std::make_unique<CCrateRelay>(m_pPlayer->GetBuildTowerTool(), _pListener, m_uTakes, m_uBuiltByTake));
 }
 
 void CPointer::UnregisterCrateListener(ICrateToolListener* _pListener)
@@ -410,6 +425,8 @@ void CPointer::UnregisterCrateListener(ICrateToolListener* _pListener)
 
 void CPointer::OnElementBuilt(CBuildTower* /*_pTool*/, CTDActorFromDeck* /*_pElement*/)
 {
+    // Heard first: what the build's handlers take next is not what built.
+    m_uBuiltByTake = m_uTakes;
     if (m_bActive)
         DropCurrentTool();
 }

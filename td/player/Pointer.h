@@ -148,6 +148,10 @@ private:
     bool m_bIgnoreNextButtonUp = false;
     bool m_bRightButtonHeld = false;
     uint32_t m_uInputDepth = 0;
+    // Tools taken so far (a crate's grab is answered by one take), and
+    // their count when the build the tool's handlers hear now was made.
+    uint32_t m_uTakes = 0;
+    uint32_t m_uBuiltByTake = 0;
     // Each act is a change of its own.
     Base::CActsAfter<std::function<void()>> m_ActsAfterChange{[](std::function<void()>& _Act) { _Act(); }};
 };

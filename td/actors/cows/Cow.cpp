@@ -94,11 +94,13 @@ void CCow::OnDespawn()
 void CCow::LeaveCarrier()
 {
     // The carrier forgets the cow too: whichever of the two is deleted first,
-    // the other is left naming nothing.
+    // the other is left naming nothing. A carrier that did not let go itself
+    // (its drop or release settle its threat) no longer carries the cow its
+    // grab made it worth more for.
     CCreep* pCarrier = m_pCarrier;
     m_pCarrier = nullptr;
-    if (pCarrier != nullptr)
-        pCarrier->ForgetObjective(this);
+    if (pCarrier != nullptr && pCarrier->ForgetObjective(this))
+        pCarrier->SetThreat(pCarrier->GetThreat() - 1.0f);
 }
 
 void CCow::Grab(CCreep* _pCreep)
@@ -118,13 +120,14 @@ void CCow::TakeFrom(CCreep* _pCreep)
     if (m_pCarrier != _pCreep)
         LeaveCarrier();
     m_pCarrier = _pCreep;
+    // Worth more as it takes hold, before the grab's handlers: one that
+    // sends the cow away takes the threat back as the cow leaves it.
     if (_pCreep != nullptr)
+    {
         _pCreep->HoldObjective(this);
-    ChangeState<CCowGrabbedState>(CCowStateParams(this));
-    // A handler of the grab may have sent the cow away: the creep then
-    // carries nothing worth more threat.
-    if (_pCreep != nullptr && m_pCarrier == _pCreep)
         _pCreep->SetThreat(_pCreep->GetThreat() + 1.0f);
+    }
+    ChangeState<CCowGrabbedState>(CCowStateParams(this));
     if (m_pPasture != nullptr)
     {
         if (m_pPasture->m_pOccupant == this)

@@ -722,10 +722,12 @@ void CCreep::HoldObjective(ICreepObjective* _pObjective)
     m_pCarriedObjective = _pObjective;
 }
 
-void CCreep::ForgetObjective(const ICreepObjective* _pObjective)
+bool CCreep::ForgetObjective(const ICreepObjective* _pObjective)
 {
-    if (m_pCarriedObjective == _pObjective)
-        m_pCarriedObjective = nullptr;
+    if (m_pCarriedObjective != _pObjective || _pObjective == nullptr)
+        return false;
+    m_pCarriedObjective = nullptr;
+    return true;
 }
 
 void CCreep::AddSkill(std::unique_ptr<Game::CSkill> _pSkill)

@@ -239,8 +239,9 @@ public:
     // Escaping: the objective goes with the creep (threat 0).
     virtual void ReleaseObjective();
     virtual void MoveObjective(float _fDistance);
-    // An objective going away while carried.
-    virtual void ForgetObjective(const ICreepObjective* _pObjective);
+    // An objective going away while carried; whether it was still held
+    // (the threat its grab added is then the objective's to take back).
+    virtual bool ForgetObjective(const ICreepObjective* _pObjective);
     // Records the objective as held without grabbing it: an objective grabbed
     // for this creep calls it, so both sides name each other whoever started.
     virtual void HoldObjective(ICreepObjective* _pObjective);

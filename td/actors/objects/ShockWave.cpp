@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/ExplosiveBarrel.h"
@@ -48,7 +49,7 @@ void CShockWave::ListAnimationNames(CAnimationNames& _Names) const
 
 bool CShockWave::HasHit(const CTDActor* _pActor) const
 {
-    return _pActor != nullptr && std::find(m_Hit.begin(), m_Hit.end(), _pActor->GetHandleId()) != m_Hit.end();
+    return _pActor != nullptr && m_Hit.contains(_pActor->GetHandleId());
 }
 
 void CShockWave::OnMapSet()
@@ -131,7 +132,7 @@ void CShockWave::HitTile(uint8_t _uRow, uint8_t _uColumn, const Maths::CRectangl
     {
         if (pCreep->GetHandleId() == m_Source || HasHit(pCreep) || !pCreep->OverlapsRect(_Swept))
             continue;
-        m_Hit.push_back(pCreep->GetHandleId());
+        m_Hit.insert(pCreep->GetHandleId());
         pCreep->Zap();
         pCreep->Damage(fDamage);
     }
@@ -141,7 +142,7 @@ void CShockWave::HitTile(uint8_t _uRow, uint8_t _uColumn, const Maths::CRectangl
         CObstacle* pObstacle = Base::DynamicCast<CObstacle>(pObject);
         if (pObstacle == nullptr || pObstacle->GetHandleId() == m_Source || HasHit(pObstacle))
             continue;
-        m_Hit.push_back(pObstacle->GetHandleId());
+        m_Hit.insert(pObstacle->GetHandleId());
         pObstacle->SetLevel(pObstacle->GetLevelCount());
     }
     const std::vector<CDeckObject*> DeckObjects = pMap->GetDeckObjectsOnTile(_uRow, _uColumn).ToVector();
@@ -152,7 +153,7 @@ void CShockWave::HitTile(uint8_t _uRow, uint8_t _uColumn, const Maths::CRectangl
         // not on the field yet, it does not go off.
         if (pBarrel == nullptr || !pBarrel->IsActive() || pBarrel->GetHandleId() == m_Source || HasHit(pBarrel))
             continue;
-        m_Hit.push_back(pBarrel->GetHandleId());
+        m_Hit.insert(pBarrel->GetHandleId());
         pBarrel->Explode(static_cast<uint32_t>(m_iChain + 1));
     }
 }

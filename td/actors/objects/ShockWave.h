@@ -4,8 +4,10 @@
 // the map. Nothing is hit twice, even when one frame spans two tiles.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <functional>
+#include <unordered_set>
 
 #include "td/actors/TDActor.h"
 
@@ -46,10 +48,19 @@ private:
     void HitTile(uint8_t _uRow, uint8_t _uColumn, const Maths::CRectangle& _Swept);
     void End();
 
+    struct SIdHash
+    {
+        size_t operator()(const Base::SHandleId& _Id) const
+        {
+            return std::hash<uint64_t>()((static_cast<uint64_t>(_Id.m_uIndex) << 32) | _Id.m_uSerial);
+        }
+    };
+
     // By id, not address: what the wave passed may die and its memory be
-    // reused by a new actor the wave has not met.
+    // reused by a new actor the wave has not met. A set: a crowd on the
+    // wave's tiles costs in step with its size.
     Base::SHandleId m_Source;
-    std::vector<Base::SHandleId> m_Hit;
+    std::unordered_set<Base::SHandleId, SIdHash> m_Hit;
     CFloat2 m_LastPosition;
     uint8_t m_uStartColumn = 0;
     uint8_t m_uStartRow = 0;

@@ -298,6 +298,74 @@ TEST_F(PointerTest, AGrabbedCrateHearsTheBuildToolPutAwayAndItsObjectPlaced)
     EXPECT_FALSE(Hand().IsUsingTool());
 }
 
+// The clicks of one frame all come before the field's update: a crate
+// grabbed and let go of for the same object from elsewhere (a second crate,
+// the deck) is not used up when that object is placed in the same frame;
+// its own object placed, it is, whatever tool a handler of the build takes
+// before the crate hears of it.
+TEST_F(PointerTest, ACrateIsUsedUpByItsOwnObjectPlacedAloneEvenInTheFrameOfItsGrab)
+{
+    enum class EThen
+    {
+        GrabASecondCrate,
+        TakeTheObjectFromTheDeck,
+        PlaceItWithAHandlerTakingTheZapper,
+    };
+    struct SCase
+    {
+        const char* m_szName;
+        EThen m_Then;
+        bool m_bFirstUsedUp;
+        bool m_bSecondUsedUp;
+    };
+    const SCase Cases[] = {
+        {"a second crate grabbed", EThen::GrabASecondCrate, false, true},
+        {"the object taken from the deck", EThen::TakeTheObjectFromTheDeck, false, false},
+        {"a handler of the build takes the zapper", EThen::PlaceItWithAHandlerTakingTheZapper, true, false},
+    };
+    auto Crate = MakeTemplate<TD::CCrateTemplate>("Data/Crate.ahstemplate", "Crate");
+    Crate->m_ObjectTemplate = Cannon();
+    bool bTakeZapper = false;
+    TRecorder<void(TD::CBuildTower*, TD::CTDActorFromDeck*)> Built(
+        [&](TD::CBuildTower*, TD::CTDActorFromDeck*) {
+            if (bTakeZapper)
+                Hand().ToggleZapper();
+        });
+    Player().GetBuildTowerTool()->RegisterToEventElementBuilt(&Built);
+    Hand().Activate();
+    uint8_t uRow = 0;
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        const Base::CHandle<Base::CActor> First(Place<TD::CCrate>(Crate, TileCenter(uRow, 3)));
+        const Base::CHandle<Base::CActor> Second(Place<TD::CCrate>(Crate, TileCenter(uRow, 4)));
+        Move(TileCenter(uRow, 3));
+        EXPECT_TRUE(Press());
+        EXPECT_FALSE(Release());
+        if (Case.m_Then == EThen::GrabASecondCrate)
+        {
+            Move(TileCenter(uRow, 4));
+            EXPECT_TRUE(Press());
+            EXPECT_FALSE(Release());
+        }
+        else if (Case.m_Then == EThen::TakeTheObjectFromTheDeck)
+        {
+            Release(Engine::MouseButton::RightButton);
+            Hand().ToggleBuildTower(Cannon());
+        }
+        bTakeZapper = Case.m_Then == EThen::PlaceItWithAHandlerTakingTheZapper;
+        Move(TileCenter(uRow + 1, 1));
+        Frames(1);
+        ASSERT_TRUE(Player().GetBuildTowerTool()->IsBuildable());
+        EXPECT_TRUE(Release());
+        m_pMap->Update(0.25f);
+        m_pMap->Update(0.25f);
+        EXPECT_EQ(First.IsAlive(), !Case.m_bFirstUsedUp);
+        EXPECT_EQ(Second.IsAlive(), !Case.m_bSecondUsedUp);
+        uRow = static_cast<uint8_t>(uRow + 2);
+    }
+}
+
 // The build tool a crate puts in an empty hand must not hear the release of
 // the very press that grabbed the crate: it would build at once.
 TEST_F(PointerTest, TheReleaseOfThePressThatGrabsACrateIsIgnored)

@@ -77,11 +77,13 @@ void CBoss::HoldObjective(ICreepObjective* _pObjective)
         m_HeldObjectives.push_back(_pObjective);
 }
 
-void CBoss::ForgetObjective(const ICreepObjective* _pObjective)
+bool CBoss::ForgetObjective(const ICreepObjective* _pObjective)
 {
+    const size_t uHeld = m_HeldObjectives.size();
     m_HeldObjectives.erase(
         std::remove(m_HeldObjectives.begin(), m_HeldObjectives.end(), _pObjective),
         m_HeldObjectives.end());
+    return m_HeldObjectives.size() != uHeld;
 }
 
 void CBoss::DropObjective()

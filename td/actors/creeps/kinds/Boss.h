@@ -32,7 +32,7 @@ public:
     void SetObjective(ICreepObjective* _pObjective) override;
     // Only cows join the group: a decoy grabbed this way is not kept.
     void HoldObjective(ICreepObjective* _pObjective) override;
-    void ForgetObjective(const ICreepObjective* _pObjective) override;
+    bool ForgetObjective(const ICreepObjective* _pObjective) override;
     // Every held cow falls (threat - 1 each).
     void DropObjective() override;
     // The creep's release (threat 0), then every held cow is taken away.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/animation/Animation.h"
@@ -68,10 +69,13 @@ void CClown::OnKilled()
     CMap* pMap = GetMap();
     if (pMap == nullptr || !pMap->HasGrid())
         return;
+    // Each tower once however many of the tiles it covers, in the order met:
+    // towers crowded in its reach cost in step with their number.
     std::vector<CTower*> Towers;
+    std::unordered_set<const CTower*> Met;
     pMap->ForEachCellInRange(GetPosition(), GetGameServices().GetGameParam(RadiusParam), [&](uint8_t _uRow, uint8_t _uColumn) {
         for (CTower* pTower : pMap->GetTowersOnTile(_uRow, _uColumn))
-            if (std::find(Towers.begin(), Towers.end(), pTower) == Towers.end())
+            if (Met.insert(pTower).second)
                 Towers.push_back(pTower);
     });
     for (CTower* pTower : Towers)

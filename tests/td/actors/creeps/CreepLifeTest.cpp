@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/EventSubscriber.h"
@@ -316,6 +317,59 @@ TEST_F(CreepLifeTest, ACowSentAwayAsItIsGrabbedIsHeldByNobody)
             EXPECT_EQ(pCreep->GetCarriedObjective(), nullptr);
             EXPECT_FALSE(IsIn<TD::CCreepCarryCowState>(*pCreep));
         }
+        m_pMap.reset();
+    }
+}
+
+// The threat a grab adds is the cow's: whenever the cow is sent away from
+// its carrier, the creep is left as worth shooting as one that carries
+// nothing, not as one still carrying.
+struct SSendAwayCarriedCow
+{
+    enum class EWhen
+    {
+        AsItIsGrabbed,
+        AsItsCarrierTurnsToCarry,
+        WhileCarried
+    };
+    static inline EWhen s_When = EWhen::AsItIsGrabbed;
+    static inline TD::CCow* s_pCow = nullptr;
+    static void Watch(Base::CStateMachine& _Machine, Base::CState& _State, bool _bEntered)
+    {
+        if (!_bEntered || s_pCow == nullptr)
+            return;
+        if ((s_When == EWhen::AsItIsGrabbed && dynamic_cast<TD::CCowGrabbedState*>(&_State) != nullptr &&
+             &_Machine == s_pCow) ||
+            (s_When == EWhen::AsItsCarrierTurnsToCarry && dynamic_cast<TD::CCreepCarryCowState*>(&_State) != nullptr))
+            std::exchange(s_pCow, nullptr)->Despawn();
+    }
+};
+
+TEST_F(CreepLifeTest, ACowSentAwayFromItsCarrierTakesTheGrabsThreatWithIt)
+{
+    using EWhen = SSendAwayCarriedCow::EWhen;
+    for (const EWhen When : {EWhen::AsItIsGrabbed, EWhen::AsItsCarrierTurnsToCarry, EWhen::WhileCarried})
+    {
+        SCOPED_TRACE(static_cast<int>(When));
+        MakeField();
+        TD::CCow* pCow = SpawnCow(0, 5);
+        TD::CCreep* pCreep = SpawnCreep();
+        const Base::CHandle<Base::CActor> Cow(static_cast<Base::CActor*>(pCow));
+        SSendAwayCarriedCow::s_When = When;
+        SSendAwayCarriedCow::s_pCow = When == EWhen::WhileCarried ? nullptr : pCow;
+        Base::SetTransitionWatch(&SSendAwayCarriedCow::Watch);
+        const bool bGrabbed = RunUntil([&] { return !Cow.IsAlive() || pCreep->GetCarriedObjective() != nullptr; });
+        Base::SetTransitionWatch(nullptr);
+        ASSERT_TRUE(bGrabbed);
+        if (When == EWhen::WhileCarried)
+        {
+            Run(5);
+            pCow->Despawn();
+        }
+        Run(2);
+        EXPECT_FALSE(Cow.IsAlive());
+        EXPECT_EQ(pCreep->GetCarriedObjective(), nullptr);
+        EXPECT_FLOAT_EQ(pCreep->GetThreat(), CreepTest::CreepThreat);
         m_pMap.reset();
     }
 }
