@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -238,16 +239,9 @@ void CGuiSubscriptions::OnWindowDestroyed(CWindow* _pWindow)
     OnDialogDestroyed(_pWindow);
     CGuiSubscriptions& Self = Get();
     std::vector<SEntry> Gone;
-    for (size_t i = 0; i < Self.m_Entries.size();)
-    {
-        if (Self.m_Entries[i].m_pOwner == _pWindow)
-        {
-            Gone.push_back(Self.m_Entries[i]);
-            Self.m_Entries.erase(Self.m_Entries.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-        else
-            ++i;
-    }
+    if (auto Node = Self.m_Entries.extract(static_cast<const void*>(_pWindow)); !Node.empty())
+        Gone = std::move(Node.mapped());
+    Self.m_uEntriesVisited += Gone.size();
     // Released after the list is consistent: a handler's end may reach
     // other subscriptions.
     for (const SEntry& Entry : Gone)
@@ -266,9 +260,7 @@ void CGuiSubscriptions::Forget(const CAngelScriptCompiler* _pCompiler)
     Self.m_pCompiler = nullptr;
     ForgetFadeOutRelays();
     ForgetDialogRelays();
-    std::vector<SEntry> Entries;
-    Entries.swap(Self.m_Entries);
-    LetGo(Entries);
+    LetGo(Self.TakeEntries(nullptr));
 }
 
 void CGuiSubscriptions::LetGo(const std::vector<SEntry>& _Entries)
@@ -288,19 +280,31 @@ void CGuiSubscriptions::ForgetModule(const void* _pModule)
 {
     if (_pModule == nullptr)
         return;
-    CGuiSubscriptions& Self = Get();
-    std::vector<SEntry> Gone;
-    auto oEnd = std::remove_if(Self.m_Entries.begin(), Self.m_Entries.end(),
-                               [&Gone, _pModule](const SEntry& _Entry)
-                               {
-                                   if (_Entry.m_pModule != _pModule)
-                                       return false;
-                                   Gone.push_back(_Entry);
-                                   return true;
-                               });
-    Self.m_Entries.erase(oEnd, Self.m_Entries.end());
-    // Let go after the list is consistent, as when a window goes.
-    LetGo(Gone);
+    // Let go after the lists are consistent, as when a window goes.
+    LetGo(Get().TakeEntries(_pModule));
+}
+
+std::vector<CGuiSubscriptions::SEntry> CGuiSubscriptions::TakeEntries(const void* _pModule)
+{
+    std::vector<SEntry> Taken;
+    for (auto oOwner = m_Entries.begin(); oOwner != m_Entries.end();)
+    {
+        std::vector<SEntry>& Entries = oOwner->second;
+        const auto oEnd = std::remove_if(Entries.begin(), Entries.end(),
+                                         [&Taken, _pModule](const SEntry& _Entry)
+                                         {
+                                             if (_pModule != nullptr && _Entry.m_pModule != _pModule)
+                                                 return false;
+                                             Taken.push_back(_Entry);
+                                             return true;
+                                         });
+        Entries.erase(oEnd, Entries.end());
+        oOwner = Entries.empty() ? m_Entries.erase(oOwner) : std::next(oOwner);
+    }
+    // Handlers are let go in the order they came, as they always were.
+    std::sort(Taken.begin(), Taken.end(),
+              [](const SEntry& _A, const SEntry& _B) { return _A.m_uSerial < _B.m_uSerial; });
+    return Taken;
 }
 
 void CGuiSubscriptions::SetCompiler(const CAngelScriptCompiler* _pCompiler)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "base/CRC32.h"
@@ -195,8 +196,8 @@ public:
             return;
         _pHandler->AddRef();
         _Event.AddSubscriber(_pHandler);
-        m_Entries.push_back(
-            {_pOwner, _OwnerId, &_Event, _pHandler, &Remove<Sig>, &Release<Sig>, ModuleOfHandler(_pHandler)});
+        m_Entries[_pOwner].push_back({_pOwner, _OwnerId, &_Event, _pHandler, &Remove<Sig>, &Release<Sig>,
+                                      ModuleOfHandler(_pHandler), m_uNextSerial++});
     }
 
     // One entry per call; nothing when the handler is not listed there.
@@ -204,15 +205,17 @@ public:
     void Unsubscribe(const void* _pOwner, Base::CEvent<Sig>& _Event,
                      CAngelScriptSubscriber<Sig>* _pHandler)
     {
-        if (_pHandler == nullptr)
+        const auto oOwner = m_Entries.find(_pOwner);
+        if (_pHandler == nullptr || oOwner == m_Entries.end())
             return;
-        for (size_t i = 0; i < m_Entries.size(); ++i)
+        std::vector<SEntry>& Entries = oOwner->second;
+        for (size_t i = 0; i < Entries.size(); ++i)
         {
-            const SEntry& Entry = m_Entries[i];
-            if (Entry.m_pOwner == _pOwner && Entry.m_pEvent == &_Event &&
-                Entry.m_pHandler == _pHandler)
+            if (Entries[i].m_pEvent == &_Event && Entries[i].m_pHandler == _pHandler)
             {
-                m_Entries.erase(m_Entries.begin() + static_cast<std::ptrdiff_t>(i));
+                Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(i));
+                if (Entries.empty())
+                    m_Entries.erase(oOwner);
                 _Event.RemoveSubscriber(_pHandler);
                 _pHandler->Release();
                 return;
@@ -221,6 +224,8 @@ public:
     }
 
     static void OnWindowDestroyed(CWindow* _pWindow);
+    // How many entries the ends of windows went over, for tests.
+    uint64_t GetEntriesVisited() const { return m_uEntriesVisited; }
     // A script module goes while the engine stays (a level's script): its
     // handlers are let go, and taken out of the events of the objects that
     // outlive it.
@@ -241,7 +246,13 @@ private:
         void (*m_pRelease)(void* _pHandler);
         // The script module of the handler's function, null when unknown.
         const void* m_pModule;
+        // Tells the order the entries were made in.
+        uint64_t m_uSerial;
     };
+
+    // The entries of the handlers of that module (null: every entry), out of
+    // the lists, in the order they were made.
+    std::vector<SEntry> TakeEntries(const void* _pModule);
 
     // Takes each entry out of its owner's event, when the owner still lives,
     // and drops its handler.
@@ -267,8 +278,12 @@ private:
         static_cast<CAngelScriptSubscriber<Sig>*>(_pHandler)->Release();
     }
 
-    std::vector<SEntry> m_Entries;
+    // By owner: a window that goes takes its own entries out, whatever
+    // number of others there are.
+    std::unordered_map<const void*, std::vector<SEntry>> m_Entries;
+    uint64_t m_uNextSerial = 0;
     const CAngelScriptCompiler* m_pCompiler = nullptr;
+    uint64_t m_uEntriesVisited = 0;
 };
 
 template <class Member> struct SEventOf;

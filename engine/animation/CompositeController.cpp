@@ -1,5 +1,9 @@
 #include "engine/animation/CompositeController.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "base/Assert.h"
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/animation/AnimationTrack.h"
@@ -24,6 +28,31 @@ CAnimationPlayer* GetPlayer()
 Base::CString Parameter(const CAnimationMessage& _Message, size_t _uIndex)
 {
     return _uIndex < _Message.m_ParamArray.GetSize() ? _Message.m_ParamArray[_uIndex] : Base::CString();
+}
+
+// How many joints lie above the joint, up to the root of the whole tree.
+uint32_t DepthOf(const CJoint* _pJoint)
+{
+    uint32_t uDepth = 0;
+    for (const CJoint* pJoint = _pJoint->GetParent(); pJoint != nullptr; pJoint = pJoint->GetParent())
+        ++uDepth;
+    return uDepth;
+}
+
+// How many joints the longest path below the root goes down.
+uint32_t HeightBelow(const CJoint* _pRoot)
+{
+    uint32_t uHeight = 0;
+    std::vector<std::pair<const CJoint*, uint32_t>> Pending{{_pRoot, 0}};
+    while (!Pending.empty())
+    {
+        const auto [pJoint, uDepth] = Pending.back();
+        Pending.pop_back();
+        uHeight = std::max(uHeight, uDepth);
+        for (const CJoint* pChild = pJoint->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling())
+            Pending.emplace_back(pChild, uDepth + 1);
+    }
+    return uHeight;
 }
 } // namespace
 
@@ -264,6 +293,19 @@ void CCompositeController::Import(const CTypedResourceHandle<CCompositeControlle
     {
         TellOnce("m_uImportDepth < MaxImportDepth && m_pTop->m_uImportedBelow < MaxImportedBelowTop",
                  "Import refused: imports nest too deep or are too many below one controller", _pSource);
+        return;
+    }
+
+    // The imported joints hang below that joint, perhaps one of an earlier
+    // import: the chain from the root grows with every file imported so.
+    const CCompositeControllerData* pData = _controllerData.Get();
+    if (pData != nullptr && pData->IsLoaded() && pData->GetSkeleton() != nullptr &&
+        DepthOf(pJoint) + 1 + HeightBelow(pData->GetSkeleton()->GetRoot()) > MaxJointDepth)
+    {
+        TellOnce("DepthOf(pJoint) + 1 + HeightBelow(pRoot) <= MaxJointDepth",
+                 "Import refused: its joints would lie more than " + Base::ConvertToString(MaxJointDepth) +
+                     " joints deep",
+                 _pSource);
         return;
     }
 

@@ -35,6 +35,9 @@ public:
     // an import is refused.
     static constexpr uint32_t MaxImportDepth = 64;
     static constexpr uint32_t MaxImportedBelowTop = 4096;
+    // An import may hang below a joint of one imported before it, so the
+    // chain of joints grows with every file; walks to the root follow it.
+    static constexpr uint32_t MaxJointDepth = 4096;
 
     explicit CCompositeController(const CTypedResourceHandle<CCompositeControllerData>& _Data);
     ~CCompositeController() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include "base/Assert.h"
 #include "base/CRC32.h"
@@ -202,6 +203,12 @@ void CAutoUpdaterState::PostForm(std::initializer_list<const char*> _Names,
     m_HeaderEnd = 0;
     m_bHeaderParsed = false;
     m_BodyLength = -1;
+    m_eChunkScan = EChunkScan::SizeLine;
+    m_ChunkScan = 0;
+    m_ChunkLeft = 0;
+    m_ChunkTotal = 0;
+    m_TrailerSize = 0;
+    m_strChunkLine.clear();
     m_RequestTime = Base::GetTimeInMilliseconds();
     m_bSent = m_pUpdater->GetHttpClient()->SendPost(m_pUpdater->GetServiceManager()->GetPath(), Names, Values);
 }
@@ -220,13 +227,98 @@ bool CAutoUpdaterState::MayBeComplete()
     const size_t Size = m_Received.GetSize();
     if (m_BodyLength >= 0)
         return Size >= m_HeaderEnd + static_cast<size_t>(m_BodyLength);
-    // Chunks end with an empty line.
+    // Parsed from its start once, when the last chunk has come: a reply of
+    // many small chunks parsed again at each would cost its square.
+    if (!ScanChunks())
+        return false;
+    m_eChunkScan = EChunkScan::Done;
+    return true;
+}
+
+bool CAutoUpdaterState::ScanChunks()
+{
+    // As the reply's parser: a line ends at LF and its CRs are dropped; a
+    // size line holds at most this much.
+    constexpr size_t kMaxSizeLine = 1024;
     const uint8_t* pData = m_Received.GetData();
-    return Size >= 2 && pData[Size - 1] == '\n' && (pData[Size - 2] == '\n' || pData[Size - 2] == '\r');
+    const size_t Size = m_Received.GetSize();
+    m_ChunkScan = std::max(m_ChunkScan, m_HeaderEnd);
+    while (m_ChunkScan < Size && m_eChunkScan != EChunkScan::End && m_eChunkScan != EChunkScan::Done)
+    {
+        if (m_eChunkScan == EChunkScan::Data)
+        {
+            const uint64_t Taken = std::min<uint64_t>(m_ChunkLeft, Size - m_ChunkScan);
+            m_ChunkScan += static_cast<size_t>(Taken);
+            m_ChunkLeft -= Taken;
+            if (m_ChunkLeft == 0)
+                m_eChunkScan = EChunkScan::DataEnd;
+            continue;
+        }
+        const char c = static_cast<char>(pData[m_ChunkScan++]);
+        if (c == '\r')
+            continue;
+        if (c != '\n')
+        {
+            const size_t Limit = m_eChunkScan == EChunkScan::DataEnd   ? 0
+                                 : m_eChunkScan == EChunkScan::SizeLine ? kMaxSizeLine
+                                                                        : Base::CHttpResponse::MaxLineLength;
+            if (m_strChunkLine.size() >= Limit)
+                m_eChunkScan = EChunkScan::Done;
+            else
+                m_strChunkLine += c;
+            continue;
+        }
+        if (m_eChunkScan == EChunkScan::DataEnd)
+            m_eChunkScan = EChunkScan::SizeLine;
+        else if (m_eChunkScan == EChunkScan::Trailer)
+        {
+            m_TrailerSize += m_strChunkLine.size() + 2;
+            if (m_TrailerSize > Base::CHttpResponse::MaxHeaderSize)
+                m_eChunkScan = EChunkScan::Done;
+            else if (m_strChunkLine.empty())
+                m_eChunkScan = EChunkScan::End;
+        }
+        else
+        {
+            const size_t Extension = m_strChunkLine.find(';');
+            const std::string_view Line = std::string_view(m_strChunkLine).substr(0, Extension);
+            const size_t First = Line.find_first_not_of(" \t");
+            const size_t Last = Line.find_last_not_of(" \t");
+            const std::string_view Digits =
+                First == std::string_view::npos ? std::string_view() : Line.substr(First, Last - First + 1);
+            uint64_t ChunkSize = 0;
+            bool bValid = !Digits.empty();
+            for (char Digit : Digits)
+            {
+                const int Value = std::isxdigit(static_cast<unsigned char>(Digit)) == 0 ? -1
+                                  : Digit <= '9'                                           ? Digit - '0'
+                                                                                 : (std::tolower(Digit) - 'a' + 10);
+                if (Value < 0 || ChunkSize > Base::CHttpResponse::MaxBodySize)
+                {
+                    bValid = false;
+                    break;
+                }
+                ChunkSize = ChunkSize * 16 + static_cast<uint64_t>(Value);
+            }
+            if (!bValid || m_ChunkTotal + ChunkSize > Base::CHttpResponse::MaxBodySize)
+                m_eChunkScan = EChunkScan::Done;
+            else if (ChunkSize == 0)
+                m_eChunkScan = EChunkScan::Trailer;
+            else
+            {
+                m_ChunkTotal += ChunkSize;
+                m_ChunkLeft = ChunkSize;
+                m_eChunkScan = EChunkScan::Data;
+            }
+        }
+        m_strChunkLine.clear();
+    }
+    return m_eChunkScan == EChunkScan::End;
 }
 
 bool CAutoUpdaterState::TryParse(bool _bFinal)
 {
+    m_pUpdater->CountReplyBytesParsed(m_Received.GetSize());
     auto pBytes = std::make_unique<Base::CMemoryStream>(m_Received);
     auto pReply = std::make_unique<Base::CHttpResponse>();
     pReply->Open(pBytes.get());

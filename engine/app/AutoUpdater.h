@@ -98,6 +98,9 @@ public:
     void SetFileName(const Base::CFileName& _FileName) { m_FileName = _FileName; }
     Base::CHttpClient* GetHttpClient() const { return m_pHttpClient.get(); }
     CServiceManager* GetServiceManager() const { return m_pServiceManager; }
+    // How many bytes of replies the states have parsed, for tests.
+    uint64_t GetReplyBytesParsed() const { return m_uReplyBytesParsed; }
+    void CountReplyBytesParsed(size_t _uBytes) { m_uReplyBytesParsed += _uBytes; }
     int32_t GetStateCode() const { return m_StateCode; }
     uint32_t GetErrorCode() const { return m_ErrorCode; }
     uint32_t GetErrorValue() const { return m_ErrorValue; }
@@ -125,6 +128,7 @@ private:
     Base::CDirName m_DownloadFolder;
     int32_t m_ConnectTimeLimit = ConnectTimeLimit;
     bool m_bConnecting = false;
+    uint64_t m_uReplyBytesParsed = 0;
 };
 
 // The states that talk to the service send a request and then, frame by
@@ -165,6 +169,9 @@ protected:
 private:
     // True when the bytes so far may hold the whole reply: worth parsing.
     bool MayBeComplete();
+    // Reads the chunks' framing on from where it stopped; true once the last
+    // chunk and its trailer have come.
+    bool ScanChunks();
     bool TryParse(bool _bFinal);
 
     bool m_bSent = false;
@@ -179,6 +186,26 @@ private:
     // From the header, once parsed: the body's length, or -1 for chunks.
     bool m_bHeaderParsed = false;
     int64_t m_BodyLength = -1;
+    // A chunked body's framing, read once as its bytes come, as the reply's
+    // parser reads it: the reply is parsed only when its end may be there.
+    enum class EChunkScan
+    {
+        SizeLine,
+        Data,
+        // The line break after a chunk's data.
+        DataEnd,
+        Trailer,
+        // Worth one parse.
+        End,
+        // Parsed at the end, or broken: only the connection's end tells more.
+        Done,
+    };
+    EChunkScan m_eChunkScan = EChunkScan::SizeLine;
+    size_t m_ChunkScan = 0;
+    uint64_t m_ChunkLeft = 0;
+    uint64_t m_ChunkTotal = 0;
+    uint64_t m_TrailerSize = 0;
+    Base::CString m_strChunkLine;
 };
 
 class CAutoUpdaterErrorState : public CAutoUpdaterState

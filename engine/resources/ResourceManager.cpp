@@ -116,6 +116,7 @@ void CResourceManager::Teardown(bool _bRequireNoResources)
     Requests.swap(m_LoadRequests);
     m_QueuedRequests.clear();
     m_WaitingLoads.clear();
+    m_UnmarkedWaitingLoads.clear();
     Requests.clear();
 
     if (_bRequireNoResources && !m_ResourceMap.empty())
@@ -536,6 +537,8 @@ void CResourceManager::EraseRequest(const CResourceHandle& _Handle)
     const CResourceLoadRequest Leaving = *oQueued->second;
     m_LoadRequests.erase(oQueued->second);
     m_WaitingLoads.erase(Leaving.m_Handle.GetResource());
+    if (m_WaitingLoads.empty())
+        m_UnmarkedWaitingLoads.clear();
     m_QueuedRequests.erase(oQueued);
 }
 
@@ -600,7 +603,10 @@ void CResourceManager::RunFrontRequest()
         EraseRequest(Request.m_Handle);
     }
     else if (m_QueuedRequests.contains(pResource))
+    {
         m_WaitingLoads.insert(pResource);
+        m_UnmarkedWaitingLoads.push_back(pResource);
+    }
 }
 
 void CResourceManager::OnLoadFailed(IResource& _Resource, const Base::CString& _strFailure, bool _bQueued)
@@ -625,10 +631,16 @@ void CResourceManager::FailWaitingLoads(const IResource& _Failed)
     // The loads waiting in the queue for what they asked for all stand
     // behind the one that runs: requests made by a running load go in front
     // of it. So each started one behind it asked for it, directly or
-    // through another, and holds less than it names.
-    for (IResource* pWaiting : m_WaitingLoads)
-        if (pWaiting != &_Failed)
+    // through another, and holds less than it names. A load once marked stays
+    // failed: only those that began waiting since the last failure are new
+    // (an address listed may have gone, so only one still waiting is read).
+    for (IResource* pWaiting : m_UnmarkedWaitingLoads)
+        if (pWaiting != &_Failed && m_WaitingLoads.contains(pWaiting))
+        {
             pWaiting->m_bLoadFailed = true;
+            ++m_uWaitingLoadsMarked;
+        }
+    m_UnmarkedWaitingLoads.clear();
 }
 
 void CResourceManager::ReportFailure(const IResource& _Resource, const Base::CString& _strFailure, bool _bMaster)

@@ -105,6 +105,8 @@ public:
     bool IsDeferredLoading() const { return m_bDeferredLoading; }
     // True while deferred loading is on and loads wait in the queue.
     bool IsLoading() const { return m_bDeferredLoading && !m_LoadRequests.empty(); }
+    // How often a failure marked a waiting load failed, for tests.
+    uint64_t GetWaitingLoadsMarked() const { return m_uWaitingLoadsMarked; }
     size_t GetQueuedCount() const { return m_LoadRequests.size(); }
 
     // Runs queued loads from the front: at least one, and no new one once the
@@ -286,6 +288,8 @@ protected:
     // whole queue, which a file naming many failing files would make once
     // per file.
     std::unordered_set<IResource*> m_WaitingLoads;
+    // Those of them no failure has marked yet, as they began waiting.
+    std::vector<IResource*> m_UnmarkedWaitingLoads;
     std::vector<IResource*> m_Loading;
     Base::CDirName m_DataFolder;
     ResourceCheck::Type m_CheckLevel = ResourceCheck::None;
@@ -297,6 +301,7 @@ protected:
     // Counts requests put in front of a running one, to tell whether it
     // asked for anything.
     uint64_t m_uFrontInsertions = 0;
+    uint64_t m_uWaitingLoadsMarked = 0;
     bool m_bDeferredLoading = true;
     bool m_bPushFront = false;
 };

@@ -1,5 +1,7 @@
 #include "td/script/GameSubscriptions.h"
 
+#include <algorithm>
+
 #include "base/Actor.h"
 
 namespace TD
@@ -13,7 +15,14 @@ CGameSubscriptions& CGameSubscriptions::Get()
 void CGameSubscriptions::Track(void* _pOwner, Base::SHandleId _OwnerId, void* _pKey, void* _pSubscriber,
                                RemoveFunction _pRemove, ReleaseFunction _pRelease, const void* _pModule)
 {
-    Prune();
+    // Looked over only once the list has doubled since the last look: each
+    // subscription pays a bounded share, and the entries of gone owners
+    // never outnumber the rest by much.
+    if (m_Entries.size() >= m_uPruneAt)
+    {
+        Prune();
+        m_uPruneAt = std::max(kFirstPrune, 2 * m_Entries.size());
+    }
     m_Entries.push_back({_pOwner, _OwnerId, _pKey, _pSubscriber, _pRemove, _pRelease, _pModule});
 }
 
@@ -62,6 +71,7 @@ void CGameSubscriptions::Clear()
     // Taken out first: a handler let go here may unsubscribe others.
     std::vector<SEntry> Entries;
     Entries.swap(m_Entries);
+    m_uPruneAt = kFirstPrune;
     for (const SEntry& Entry : Entries)
     {
         if (IsOwnerAlive(Entry))
@@ -77,17 +87,15 @@ bool CGameSubscriptions::IsOwnerAlive(const SEntry& _Entry)
 
 void CGameSubscriptions::Prune()
 {
+    m_uOwnersChecked += m_Entries.size();
     std::vector<SEntry> Gone;
-    for (size_t i = 0; i < m_Entries.size();)
-    {
-        if (IsOwnerAlive(m_Entries[i]))
-        {
-            ++i;
-            continue;
-        }
-        Gone.push_back(m_Entries[i]);
-        m_Entries.erase(m_Entries.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    const auto oEnd = std::remove_if(m_Entries.begin(), m_Entries.end(), [&Gone](const SEntry& _Entry) {
+        if (IsOwnerAlive(_Entry))
+            return false;
+        Gone.push_back(_Entry);
+        return true;
+    });
+    m_Entries.erase(oEnd, m_Entries.end());
     for (const SEntry& Entry : Gone)
         Entry.m_pRelease(Entry.m_pHandler);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "base/Handle.h"
@@ -40,6 +41,8 @@ public:
     // still live: the script engine is going.
     void Clear();
     size_t GetCount() const { return m_Entries.size(); }
+    // How many entries the looks for gone owners went over, for tests.
+    uint64_t GetOwnersChecked() const { return m_uOwnersChecked; }
 
 private:
     struct SEntry
@@ -57,7 +60,11 @@ private:
     // Entries of owners that are gone.
     void Prune();
 
+    static constexpr size_t kFirstPrune = 64;
     std::vector<SEntry> m_Entries;
+    // The size at which the next subscription looks for gone owners.
+    size_t m_uPruneAt = kFirstPrune;
+    uint64_t m_uOwnersChecked = 0;
 };
 
 // The module of the function a script handler runs, null when unknown.

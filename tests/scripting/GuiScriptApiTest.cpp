@@ -457,6 +457,43 @@ void DestroyForm() { DestroyComponent(g_Form); RecordInt(GetGuiManager().GetSyst
     EXPECT_EQ(m_Harness.Gui().GetSystemModule()->GetFormCount(), uForms - 1);
 }
 
+// A frame of many buttons, each with a click handler, goes at once: the end
+// of each button costs its own subscriptions, not a look over every other
+// one, and every handler is let go.
+TEST_F(GuiScriptApiTest, ATreeOfSubscribedWindowsGoesAtACostLinearInItsSubscriptions)
+{
+    constexpr int kButtons = 2000;
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class CWatch : IEventHandler
+{
+    ~CWatch() { Record("gone"); }
+    void OnClick(CButton@ b) {}
+}
+CFrame@ g_Frame;
+void main()
+{
+    CWatch w;
+    CButtonEventHandler h; h.SetCallback(w, ButtonEvent(w.OnClick));
+    @g_Frame = CreateFrame("Frame", "root");
+    for (int i = 0; i < )" + std::to_string(kButtons) + R"(; ++i)
+    {
+        CButton@ b = CreateButton("Button", "b" + ConvertToString(i));
+        g_Frame.AddChildOnEnd(b);
+        b.RegisterToEventClick(h);
+    }
+}
+void Destroy() { DestroyComponent(g_Frame); @g_Frame = null; }
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    ASSERT_TRUE(pProgram->Execute({}));
+    const uint64_t uBefore = Scripting::GuiBinding::CGuiSubscriptions::Get().GetEntriesVisited();
+    ASSERT_TRUE(Call(pProgram, "Destroy"));
+    EXPECT_LE(Scripting::GuiBinding::CGuiSubscriptions::Get().GetEntriesVisited() - uBefore,
+              uint64_t(4 * kButtons));
+    pProgram->GarbageCollect();
+    EXPECT_EQ(Records(), Strings{"gone"});
+}
+
 // The fade overlay is a form of the system module, which scripts reach: its
 // picture destroyed by a script leaves the fades without one, never with a
 // freed one, and they still run to their ends.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -256,6 +257,57 @@ TEST_F(CompositeControllerTest, ImportsThatMultiplyStopAtABound)
         },
         60);
     EXPECT_TRUE(Cost.m_bSucceeded);
+}
+
+// Each import hangs a long chain of joints below the last joint of the one
+// imported before it: a file could so make one chain of joints thousands of
+// files deep, which every walk to the root then follows. An import that would
+// put its joints deeper than the bound is refused, told, and the rest plays.
+TEST_F(CompositeControllerTest, ImportsChainedBelowEachOtherStopAtAJointDepthBound)
+{
+    constexpr int kLinks = 24;
+    constexpr int kChain = 250;
+    auto JointName = [](int _iLink, int _iJoint) { return "L" + std::to_string(_iLink) + "_" + std::to_string(_iJoint); };
+    std::vector<CMessageSpec> Imports;
+    for (int iLink = 0; iLink < kLinks; ++iLink)
+    {
+        const std::string strData = "Data/Link" + std::to_string(iLink) + ".ahscompositecontroller";
+        auto Data = m_App.m_Manager.GetNamedResource<CCompositeControllerData>(strData.c_str());
+        CJoint* pJoint = Data->GetSkeleton()->GetRoot();
+        for (int i = 0; i < kChain; ++i)
+        {
+            pJoint = pJoint->CreateChild();
+            pJoint->SetName(Base::CHierarchicalName(JointName(iLink, i).c_str()));
+        }
+        Data->SetLoaded();
+        Imports.push_back({0.0f, Import,
+                           {strData, iLink == 0 ? std::string("Body") : JointName(iLink - 1, kChain - 1),
+                            "Link" + std::to_string(iLink)},
+                           Data});
+    }
+    auto Chain = m_App.m_Manager.GetNamedResource<CAnimation>("Data/Chain.ahsanimation");
+    Chain->SetLength(1.0f);
+    AddMessages(*Chain, Imports);
+    Chain->SetLoaded();
+
+    CCompositeController Parent(m_Parent);
+    Parent.PlayAnimation(Chain, false);
+    Run(1);
+    const size_t uImported = Parent.GetChildren().GetSize();
+    EXPECT_GT(uImported, 0u);
+    EXPECT_LT(uImported, size_t(kLinks));
+    EXPECT_TRUE(m_Reports.Contains("Import refused")) << testing::PrintToString(m_Reports.GetReports());
+    uint32_t uDeepest = 0;
+    Parent.GetSkeleton()->GetRoot()->VisitPreOrder([&uDeepest](CJoint* _pJoint) {
+        uint32_t uDepth = 0;
+        for (const CJoint* p = _pJoint; _pJoint->GetFirstChild() == nullptr && p->GetParent() != nullptr;
+             p = p->GetParent())
+            ++uDepth;
+        uDeepest = std::max(uDeepest, uDepth);
+        return true;
+    });
+    EXPECT_LE(uDeepest, CCompositeController::MaxJointDepth);
+    EXPECT_GT(uDeepest + kChain, CCompositeController::MaxJointDepth);
 }
 
 // Unnamed imports are reached only as the last one imported; a looping child

@@ -345,8 +345,9 @@ struct SUpdateService
     std::string m_strFileReply;
     // The connection ends after the file's reply, whole or not.
     bool m_bCloseAfterFile = false;
-    // Milliseconds between the file reply's bytes; 0 sends it at once.
+    // Milliseconds between the file reply's pieces; 0 sends it at once.
     int m_iDripEvery = 0;
+    size_t m_uDripSize = 1;
 };
 
 class AutoUpdaterTest : public WebServiceTest
@@ -368,9 +369,9 @@ protected:
                     {
                         for (size_t i = 0; _Service.m_iDripEvery > 0 && i < _Service.m_strFileReply.size() &&
                                            !_Connection.IsStopping();
-                             ++i)
+                             i += _Service.m_uDripSize)
                         {
-                            _Connection.Send(_Service.m_strFileReply.substr(i, 1));
+                            _Connection.Send(_Service.m_strFileReply.substr(i, _Service.m_uDripSize));
                             CLoopbackConnection::Sleep(_Service.m_iDripEvery);
                         }
                         if (_Service.m_iDripEvery == 0)
@@ -486,6 +487,73 @@ TEST_F(AutoUpdaterTest, FramesStayShortWhileTheDownloadTrickles)
     EXPECT_GT(m_Frames, 100);
     EXPECT_LE(m_SlowFrames, m_Frames / 50);
     EXPECT_LT(m_SlowestFrame, 100);
+}
+
+// A reply in chunks that come a few at a time is parsed once its last chunk
+// is there, not again from its start at each chunk that comes.
+TEST_F(AutoUpdaterTest, AChunkedReplyIsParsedOnceWhateverItsChunks)
+{
+    constexpr int kChunks = 300;
+    std::string strContent;
+    // The header takes four pieces whole, and each chunk one.
+    std::string strReply = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX: 12345678\r\n\r\n";
+    for (int i = 0; i < kChunks; ++i)
+    {
+        const std::string strChunk(10, static_cast<char>('a' + i % 26));
+        strContent += strChunk;
+        strReply += "a\r\n" + strChunk + "\r\n";
+    }
+    strReply += "0\r\n\r\n";
+    SUpdateService Service{VersionInfo("m.bhs"), strReply};
+    Service.m_iDripEvery = 1;
+    Service.m_uDripSize = 15;
+    Run(Service);
+    ASSERT_EQ(m_pUpdater->GetStateCode(), Engine::AutoUpdateState::Finished);
+    EXPECT_EQ(ReadFile(m_Folder.Join("downloaded.bhsmasterfile")), strContent);
+    // The version's reply, then the file's, each parsed about once.
+    EXPECT_LE(m_pUpdater->GetReplyBytesParsed(), uint64_t(3 * strReply.size()));
+}
+
+// Chunks in the forms the reply's parser reads, arriving after the header:
+// the end is seen whatever the form; a broken chunk fails at the
+// connection's end.
+TEST_F(AutoUpdaterTest, ChunksInEveryFormTheParserReadsEndTheReply)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        const char* m_szBody;
+        bool m_bFinished;
+    };
+    const SCase Cases[] = {
+        {"extension and trailer", "A;n=v\r\n0123456789\r\n3\r\nabc\r\n0;x\r\nX-T: 1\r\n\r\n", true},
+        {"bare line feeds and spaces", " a \n0123456789\n\r3\r\nabc\n0\n\n", true},
+        {"broken size", "zz\r\n0123456789\r\n0\r\n\r\n", false},
+        {"data longer than told", "3\r\nabcd\r\n0\r\n\r\n", false},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        m_Codes.clear();
+        m_pUpdater.reset();
+        SUpdateService Service{VersionInfo("m.bhs"),
+                               std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n") + Case.m_szBody,
+                               true};
+        Service.m_iDripEvery = 1;
+        Service.m_uDripSize = 3;
+        Run(Service);
+        if (Case.m_bFinished)
+        {
+            ASSERT_EQ(m_pUpdater->GetStateCode(), Engine::AutoUpdateState::Finished);
+            EXPECT_EQ(ReadFile(m_Folder.Join("downloaded.bhsmasterfile")), "0123456789abc");
+            std::filesystem::remove(m_Folder.Join("downloaded.bhsmasterfile"));
+        }
+        else
+        {
+            EXPECT_EQ(m_pUpdater->GetStateCode(), Engine::AutoUpdateState::Error);
+            EXPECT_TRUE(ListFolder().empty());
+        }
+    }
 }
 
 TEST_F(AutoUpdaterTest, FailuresEndInTheErrorStateWithoutAFile)

@@ -487,6 +487,30 @@ TEST_F(ResourceManagerTest, AFailedDependencyFailsTheLoadsWaitingForIt)
     EXPECT_FALSE(Other->IsLoadFailed());
 }
 
+// A chain of files, each naming one that fails and the next of the chain:
+// every file of it fails, and each failure marks only the loads it has not
+// marked yet, so the cost grows with the chain, not with its square.
+TEST_F(ResourceManagerTest, AChainOfFilesEachNamingAFailingOneFailsAtALinearCost)
+{
+    constexpr int kLinks = 400;
+    auto Name = [](const char* _szKind, int _i) { return "Texts/" + std::string(_szKind) + std::to_string(_i) + ".ahstext"; };
+    for (int i = 0; i < kLinks; ++i)
+        WriteFile(OnDisk(Name("link", i)),
+                  (i + 1 < kLinks ? "dep Data/" + Name("link", i + 1) + "\n" : std::string()) + "dep Data/" +
+                      Name("gone", i) + "\n",
+                  true);
+    const uint64_t uBefore = Manager().GetWaitingLoadsMarked();
+    auto First = Load("Data/Texts/link0.ahstext");
+    while (Manager().IsLoading())
+        Manager().Update(0.0f);
+    for (int i = 0; i < kLinks; ++i)
+    {
+        const std::string strName = "Data\\Texts\\link" + std::to_string(i) + ".ahstext";
+        EXPECT_TRUE(Manager().GetLoadedResource(strName.c_str()).GetResource()->IsLoadFailed()) << strName;
+    }
+    EXPECT_LE(Manager().GetWaitingLoadsMarked() - uBefore, uint64_t(2 * kLinks));
+}
+
 // A file that failed earlier and is still held fails whoever names it later,
 // queued or read at once: the asker holds less than it names either way.
 TEST_F(ResourceManagerTest, AFileThatFailedBeforeFailsTheLoadsThatNameItLater)

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/Actor.h"
 #include "game/GameScriptApi.h"
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptCompiler.h"
@@ -867,6 +869,40 @@ void Stop()
     EXPECT_EQ(g_Records, (Strings{"locked", "empty hand", "grab zapper", "in hand", "drop zapper", "empty hand",
                                   "bell is no zapper"}));
     EXPECT_EQ(Run("void Stop()"), "");
+}
+
+// Entries of actors that died are let go while scripts go on subscribing,
+// and looking for them costs each subscription a bounded share: a level's
+// script subscribing once per alien does not go over the whole list again
+// for each.
+TEST(GameSubscriptionsTest, EntriesOfDeadOwnersAreLetGoAtACostLinearInTheSubscriptions)
+{
+    static int s_iReleased = 0;
+    s_iReleased = 0;
+    const auto Remove = [](void*, void*) {};
+    const auto Release = [](void*) { ++s_iReleased; };
+    TD::CGameSubscriptions& Subscriptions = TD::CGameSubscriptions::Get();
+    ASSERT_EQ(Subscriptions.GetCount(), 0u);
+    const uint64_t uCheckedBefore = Subscriptions.GetOwnersChecked();
+    constexpr int kDying = 1000;
+    constexpr int kLiving = 3000;
+    {
+        std::vector<std::unique_ptr<Base::CActor>> Actors;
+        for (int i = 0; i < kDying; ++i)
+        {
+            Actors.push_back(std::make_unique<Base::CActor>());
+            Subscriptions.Track(Actors.back().get(), Actors.back()->GetHandleId(), nullptr, nullptr, Remove,
+                                Release);
+        }
+    }
+    int iKey = 0;
+    for (int i = 0; i < kLiving; ++i)
+        Subscriptions.Track(&iKey, {}, &iKey, nullptr, Remove, Release);
+    EXPECT_EQ(s_iReleased, kDying);
+    EXPECT_EQ(Subscriptions.GetCount(), size_t(kLiving));
+    EXPECT_LE(Subscriptions.GetOwnersChecked() - uCheckedBefore, uint64_t(4 * (kDying + kLiving)));
+    Subscriptions.Clear();
+    EXPECT_EQ(s_iReleased, kDying + kLiving);
 }
 
 } // namespace
