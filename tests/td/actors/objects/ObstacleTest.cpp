@@ -361,6 +361,21 @@ TEST_F(ObstacleTest, ClosingWhileOpeningReplacesTheOpeningAndDestroyingReturnsTo
     EXPECT_EQ(pPortal->GetRenderKey() & 0xC0000000u, 0x40000000u);
 }
 
+// An animation file may say the opening lasts for ages: the portal waits no
+// longer than its longest wait before it stands open in its idle state,
+// where the zapper can bring it down and close it.
+TEST_F(ObstacleTest, AnAgesLongOpeningIsWaitedForNoLongerThanTheLongestWait)
+{
+    auto Template = ObstacleTemplate("AgesLongPortal", "Portal", true, 1.0f);
+    Template->AddAnimation("Open", MakeAnimation("Data/AgesLongPortal/Open.ahsanim", 3e38f));
+    auto* pPortal = Place<TD::CPortal>(Template, TileCenter(1, 1));
+    m_Services.m_Params[64] = 1e6f;
+    pPortal->Open();
+    Step(Frame, static_cast<int>((TD::CPortalState::LongestTimedWait + 1.0f) / Frame));
+    ZapAndStep(pPortal, static_cast<int>(3.0f / Frame));
+    EXPECT_FALSE(pPortal->IsOpen());
+}
+
 struct SGraveCase
 {
     const char* m_szName;
