@@ -489,6 +489,21 @@ TEST_F(ObstacleTest, TheSpawnerCountHoldsTheAssaultOpenUntilTheLastGraveIsDone)
     EXPECT_EQ(TD::CAlienObject::GetCount(), uBefore);
 }
 
+// An animation file may say a grave's destruction lasts for ages: the grave
+// should wait no longer than the longest wait for it, or it holds the
+// assault open for good and the field is never won.
+// Disabled: the obstacles' timed states have no longest wait yet.
+TEST_F(ObstacleTest, DISABLED_AnAgesLongDestructionHoldsTheAssaultOpenNoLongerThanTheLongestWait)
+{
+    const uint32_t uBefore = TD::CAlienObject::GetCount();
+    auto Template = GraveTemplate("AgesLongGrave");
+    Template->m_uSquadCount = 0;
+    Template->AddAnimation("Destruction", MakeAnimation("Data/AgesLongGrave/Destruction.ahsanim", 3e38f));
+    Place<TD::CGrave>(Template, TileCenter(1, 1));
+    Step(Frame, static_cast<int>((30.0f + 2.0f) / Frame));
+    EXPECT_EQ(TD::CAlienObject::GetCount(), uBefore);
+}
+
 TEST_F(ObstacleTest, AGraveOfAnotherTemplateIsReportedAndEndsItself)
 {
     auto* pGrave = Place<TD::CGrave>(ObstacleTemplate("NotAGrave", "Grave", false, 0.0f), TileCenter(1, 1));
