@@ -18,6 +18,8 @@ void CTDActorVacuumedState::OnEnter(Base::CState* _pPreviousState)
 {
     CTDActorState::OnEnter(_pPreviousState);
     m_fDuration = m_pActor != nullptr ? m_pActor->SetAnimation(AnimationName) : 0.0f;
+    if (!(m_fDuration <= LongestTimedWait))
+        m_fDuration = LongestTimedWait;
 }
 
 bool CTDActorVacuumedState::Update(float _fDeltaTime)

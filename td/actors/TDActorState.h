@@ -41,6 +41,10 @@ class CTDActorVacuumedState : public CTDActorState
 public:
     // What every actor that can be vacuumed plays while it glides.
     static constexpr const char* AnimationName = "BeingVacuumed";
+    // The longest glide (seconds): an animation file may say it lasts for
+    // ages, and an actor gliding for good would stand where it was caught,
+    // doing nothing, for the rest of the field.
+    static constexpr float LongestTimedWait = 30.0f;
 
     void OnEnter(Base::CState* _pPreviousState) override;
     // Each frame covers dt / (time left) of the way that remains, so the

@@ -37,6 +37,12 @@ public:
     using TeleportedEvent = Base::CEvent<void(CCow*)>;
 
     static constexpr float PixelsPerTile = 77.0f;
+    // The longest a state waits for its animation (seconds): an animation
+    // file may say it lasts for ages, and a cow waiting for its teleport or
+    // its landing for good would stand out of every alien's reach for the
+    // rest of the field, one carried off would never leave it. The aliens
+    // wait as long.
+    static constexpr float LongestTimedWait = 30.0f;
 
     // Both speeds from the template.
     explicit CCow(const Engine::CTypedResourceHandle<CCowTemplate>& _Template);

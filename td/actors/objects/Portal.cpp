@@ -123,6 +123,8 @@ void CPortalState::OnEnter(Base::CState* _pPreviousState)
 {
     CObstacleState::OnEnter(_pPreviousState);
     PlayTimed(GetAnimationName());
+    if (!(m_fLength <= LongestTimedWait))
+        m_fLength = LongestTimedWait;
 }
 
 bool CPortalState::Update(float _fDeltaTime)

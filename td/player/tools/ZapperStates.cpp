@@ -50,6 +50,13 @@ void CZapperState::ShowLevel()
     }
 }
 
+void CZapperState::PlayTimed(const char* _szName)
+{
+    m_fLength = m_pZapper->PlayAnimation(_szName);
+    if (!(m_fLength <= LongestTimedWait))
+        m_fLength = LongestTimedWait;
+}
+
 void CZapperIdleInGUIState::OnEnter(Base::CState* _pPreviousState)
 {
     CZapperState::OnEnter(_pPreviousState);
@@ -73,7 +80,7 @@ bool CZapperIdleInGUIState::Update(float _fDeltaTime)
 void CZapperGrabbState::OnEnter(Base::CState* _pPreviousState)
 {
     CZapperState::OnEnter(_pPreviousState);
-    m_fLength = m_pZapper->PlayAnimation(ZapperAnimation::Pickup);
+    PlayTimed(ZapperAnimation::Pickup);
 }
 
 bool CZapperGrabbState::Update(float _fDeltaTime)
@@ -146,7 +153,7 @@ bool CZapperFireState::Update(float _fDeltaTime)
 void CZapperDropState::OnEnter(Base::CState* _pPreviousState)
 {
     CZapperState::OnEnter(_pPreviousState);
-    m_fLength = m_pZapper->PlayAnimation(ZapperAnimation::Drop);
+    PlayTimed(ZapperAnimation::Drop);
 }
 
 bool CZapperDropState::Update(float _fDeltaTime)

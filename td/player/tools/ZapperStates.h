@@ -35,6 +35,10 @@ class CZapperState : public Base::CState
 {
     BASE_DECLARE_TYPE(CZapperState, Base::CState)
 public:
+    // The longest a state waits for its animation (seconds), as long as the
+    // actors on the field wait for theirs.
+    static constexpr float LongestTimedWait = 30.0f;
+
     // A block of another class is a fatal bad cast.
     bool Init(const Base::CStateParams* _pParams) override;
 
@@ -45,6 +49,11 @@ protected:
     // "Idle", "OverHeating" or "OverHeatingPlus" by the overheat level;
     // nothing above 2.
     void ShowLevel();
+    // Plays the animation and keeps its length, no longer than the longest
+    // wait: an animation file may say it lasts for ages, and a zapper kept in
+    // its pick-up would fire for good without heating, one kept in its drop
+    // would never come to rest and cool.
+    void PlayTimed(const char* _szName);
 
     CZapperStateParams m_Params;
     CZapper* m_pZapper = nullptr;

@@ -625,6 +625,24 @@ TEST_F(TDActorTest, VacuumedActorWithoutTimeLeftGoesAtOnce)
     EXPECT_FALSE(There.IsAlive());
 }
 
+// An animation file may say the glide lasts for ages: it lasts no longer
+// than the longest wait, and the actor sucked up then goes, rather than
+// stand for good where it was caught, doing nothing.
+TEST_F(TDActorTest, VacuumedGlideOfAnAgesLongAnimationEndsWithinTheLongestWait)
+{
+    MakeMap();
+    m_Template->AddAnimation("BeingVacuumed", MakeAnimation("Data/SuckedForAges.ahsanimation", 3e38f));
+    CPlainActor* pActor = m_pMap->AddChildActor(MakePlainActor(m_Template));
+    pActor->SetMap(m_pMap.get());
+    pActor->SetPosition(CFloat2(0.0f, 0.0f));
+    const Base::CHandle<Base::CActor> Handle(pActor);
+    pActor->Vacuum(CFloat2(100.0f, 50.0f));
+    for (float fTime = 0.0f; fTime < TD::CTDActorVacuumedState::LongestTimedWait + 1.0f && Handle.IsAlive();
+         fTime += 0.25f)
+        m_pMap->Update(0.25f);
+    EXPECT_FALSE(Handle.IsAlive());
+}
+
 // On a level without a script program (or none at all) a script-named
 // state has nothing to run: refused and logged, the actor as it was.
 TEST_F(TDActorTest, ScriptNamedStateWithoutALevelScriptIsRefused)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/EventSubscriber.h"
@@ -372,5 +374,79 @@ TEST_F(CowFlightTest, ALiftedCowTakesOffFliesBackAndLandsAfterItsTimeOrAtTheDead
         EXPECT_FALSE(pCow->IsFlying());
         m_pMap.reset();
     }
+}
+} // namespace
+
+namespace
+{
+// An animation file may say it lasts for ages: a cow waits no longer than
+// its longest wait in a state that ends with its animation, so none is left
+// teleporting or flying for good (out of the aliens' reach and never moving
+// again), nor carried off and never leaving the field.
+TEST_F(CowTest, AnAgesLongAnimationIsWaitedForNoLongerThanTheLongestWait)
+{
+    // A cow of the usual animations but the one named, which lasts for ages.
+    const auto PlaceAgesLong = [&](const std::string& _strAnimation) {
+        auto Template = MakeTemplate<TD::CCowTemplate>("Data/AgesLong" + _strAnimation + ".ahstemplate", "Cow");
+        Template->SetSpeed(CreepTest::CowSpeed);
+        Template->SetSkin(m_CowTemplate->GetSkin());
+        for (const char* szName : TD::CowAnimation::AllNames)
+            Template->AddAnimation(szName, m_CowTemplate->GetAnimation(szName));
+        Template->AddAnimation(_strAnimation.c_str(),
+                               MakeAnimation(("Data/AgesLong/" + _strAnimation + ".ahsanim").c_str(), 3e38f));
+        return Place<TD::CCow>(Template, TileCenter(3, 3));
+    };
+    struct SCase
+    {
+        const char* m_szAnimation;
+        std::function<void(TD::CCow&)> m_Enter;
+        std::function<bool(const TD::CCow&)> m_IsWaiting;
+    };
+    const SCase Cases[] = {
+        {"Grabbed", [](TD::CCow& _Cow) { _Cow.Grab(nullptr); }, IsIn<TD::CCowGrabbedState>},
+        {"Dropped",
+         [](TD::CCow& _Cow) {
+             _Cow.Grab(nullptr);
+             _Cow.Drop();
+         },
+         IsIn<TD::CCowDroppedState>},
+        {"StartRun", [](TD::CCow& _Cow) { _Cow.ChangeState<TD::CCowStartRunState>(TD::CCowStateParams(&_Cow)); },
+         IsIn<TD::CCowStartRunState>},
+        {"TakeOff", [](TD::CCow& _Cow) { _Cow.ChangeState<TD::CCowTakeOffState>(TD::CCowStateParams(&_Cow)); },
+         [](const TD::CCow& _Cow) { return _Cow.IsFlying(); }},
+        {"Land",
+         [](TD::CCow& _Cow) {
+             _Cow.SetFlying(true);
+             _Cow.ChangeState<TD::CCowLandState>(TD::CCowStateParams(&_Cow));
+         },
+         [](const TD::CCow& _Cow) { return _Cow.IsFlying(); }},
+        {"TeleportIn", [](TD::CCow& _Cow) { _Cow.PushState<TD::CCowTeleportInState>(TD::CCowStateParams(&_Cow)); },
+         [](const TD::CCow& _Cow) { return _Cow.IsTeleporting(); }},
+        {"TeleportOut",
+         [](TD::CCow& _Cow) {
+             _Cow.PushState<TD::CCowTeleportInState>(TD::CCowStateParams(&_Cow));
+             _Cow.ChangeState<TD::CCowTeleportOutState>(TD::CCowStateParams(&_Cow));
+         },
+         [](const TD::CCow& _Cow) { return _Cow.IsTeleporting(); }},
+    };
+    const unsigned uLongestWait = static_cast<unsigned>((TD::CCow::LongestTimedWait + 1.0f) / Step);
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szAnimation);
+        TD::CCow* pCow = PlaceAgesLong(Case.m_szAnimation);
+        ASSERT_NE(pCow, nullptr);
+        Case.m_Enter(*pCow);
+        ASSERT_TRUE(Case.m_IsWaiting(*pCow));
+        EXPECT_TRUE(RunUntil([&] { return !Case.m_IsWaiting(*pCow); }, uLongestWait));
+        MakeField();
+    }
+
+    // Carried off, it leaves the field whatever its abduction lasts.
+    TD::CCow* pCow = PlaceAgesLong("Abduction");
+    ASSERT_NE(pCow, nullptr);
+    const Base::CHandle<Base::CActor> Cow(static_cast<Base::CActor*>(pCow));
+    pCow->Grab(nullptr);
+    pCow->Release();
+    EXPECT_TRUE(RunUntil([&] { return !Cow.IsAlive(); }, uLongestWait));
 }
 } // namespace

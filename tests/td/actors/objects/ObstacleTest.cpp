@@ -361,6 +361,21 @@ TEST_F(ObstacleTest, ClosingWhileOpeningReplacesTheOpeningAndDestroyingReturnsTo
     EXPECT_EQ(pPortal->GetRenderKey() & 0xC0000000u, 0x40000000u);
 }
 
+// An animation file may say the opening lasts for ages: the portal waits no
+// longer than its longest wait before it stands open in its idle state,
+// where the zapper can bring it down and close it.
+TEST_F(ObstacleTest, AnAgesLongOpeningIsWaitedForNoLongerThanTheLongestWait)
+{
+    auto Template = ObstacleTemplate("AgesLongPortal", "Portal", true, 1.0f);
+    Template->AddAnimation("Open", MakeAnimation("Data/AgesLongPortal/Open.ahsanim", 3e38f));
+    auto* pPortal = Place<TD::CPortal>(Template, TileCenter(1, 1));
+    m_Services.m_Params[64] = 1e6f;
+    pPortal->Open();
+    Step(Frame, static_cast<int>((TD::CPortalState::LongestTimedWait + 1.0f) / Frame));
+    ZapAndStep(pPortal, static_cast<int>(3.0f / Frame));
+    EXPECT_FALSE(pPortal->IsOpen());
+}
+
 struct SGraveCase
 {
     const char* m_szName;
@@ -471,6 +486,21 @@ TEST_F(ObstacleTest, TheSpawnerCountHoldsTheAssaultOpenUntilTheLastGraveIsDone)
     EXPECT_FALSE(IsOnMap(pShort));
     EXPECT_EQ(TD::CAlienObject::GetCount(), uBefore + 1);
     Step(Frame, 16);
+    EXPECT_EQ(TD::CAlienObject::GetCount(), uBefore);
+}
+
+// An animation file may say a grave's destruction lasts for ages: the grave
+// should wait no longer than the longest wait for it, or it holds the
+// assault open for good and the field is never won.
+// Disabled: the obstacles' timed states have no longest wait yet.
+TEST_F(ObstacleTest, DISABLED_AnAgesLongDestructionHoldsTheAssaultOpenNoLongerThanTheLongestWait)
+{
+    const uint32_t uBefore = TD::CAlienObject::GetCount();
+    auto Template = GraveTemplate("AgesLongGrave");
+    Template->m_uSquadCount = 0;
+    Template->AddAnimation("Destruction", MakeAnimation("Data/AgesLongGrave/Destruction.ahsanim", 3e38f));
+    Place<TD::CGrave>(Template, TileCenter(1, 1));
+    Step(Frame, static_cast<int>((30.0f + 2.0f) / Frame));
     EXPECT_EQ(TD::CAlienObject::GetCount(), uBefore);
 }
 

@@ -292,3 +292,26 @@ TEST_F(ZapperTest, StateWithABlockOfAnotherKindIsFatal)
     EXPECT_THROW(m_Zapper.ChangeState<TD::CZapperFireState>(Other), TestSupport::CFatalThrown);
 }
 } // namespace
+
+namespace
+{
+// An animation file may say the pick-up or the drop lasts for ages: the
+// zapper waits for neither longer than its longest wait, so one in the hand
+// comes to heat (and break) as it fires, and one put down comes to rest,
+// where it cools.
+TEST_F(ZapperTest, AnAgesLongPickupOrDropIsWaitedForNoLongerThanTheLongestWait)
+{
+    const int iLongestWait = static_cast<int>((TD::CZapperState::LongestTimedWait + 1.0f) / Step);
+    m_Template->AddAnimation("Pickup", MakeAnimation("Data/Zap/AgesLongPickup.ahsanim", 3e38f));
+    m_Zapper.SetTemplate(m_Template);
+    m_Zapper.Unlock();
+    Hand().ToggleZapper();
+    Frames(iLongestWait, Step);
+    EXPECT_NE(Base::DynamicCast<TD::CZapperIdleInHandState>(m_Zapper.GetCurrentState()), nullptr);
+
+    m_Template->AddAnimation("Drop", MakeAnimation("Data/Zap/AgesLongDrop.ahsanim", 3e38f));
+    EXPECT_TRUE(Release(Engine::MouseButton::RightButton));
+    Frames(iLongestWait, Step);
+    EXPECT_NE(Base::DynamicCast<TD::CZapperIdleInGUIState>(m_Zapper.GetCurrentState()), nullptr);
+}
+} // namespace
