@@ -555,6 +555,10 @@ D3D::CSurface* CD3D9Renderer::GetTargetSurface(int32_t _iSlot) const
 
 void CD3D9Renderer::BeginTarget(CRenderTarget* _pTarget, bool _bClear, const CColor& _Color)
 {
+    // Until the device is reset nothing draws: a target placed for a back
+    // buffer the device could not make is not refused at every frame.
+    if (m_pDevice->TestCooperativeLevel() != D3D::Results::Ok)
+        return;
     D3D::CSurface* pSurface = GetTargetSurface(_pTarget->GetTargetSlot());
     Base::Assert(pSurface != nullptr, "pSurface", "", 0);
     if (pSurface == nullptr)

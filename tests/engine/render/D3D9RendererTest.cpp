@@ -334,7 +334,10 @@ TEST_F(D3D9RendererTest, AResetTheDeviceRefusesIsNotRepeatedEveryFrame)
     CLogLines Log;
     m_Renderer.FollowWindowSize(CUInt2(D3D::CSurface::MaxSize + 1, FrameHeight));
     for (int i = 0; i < 5; ++i)
-        m_Renderer.Present();
+    {
+        BeginFrame();
+        EndFrame();
+    }
     EXPECT_EQ(Log.Count("Reset"), 1u);
     EXPECT_EQ(m_Reports.GetCount(), 1u);
 
@@ -342,6 +345,10 @@ TEST_F(D3D9RendererTest, AResetTheDeviceRefusesIsNotRepeatedEveryFrame)
     m_Renderer.Present();
     EXPECT_EQ(Log.Count("Reset"), 2u);
     EXPECT_EQ(Device()->TestCooperativeLevel(), D3D::Results::Ok);
+    const uint32_t uPresents = Device()->GetPresentCount();
+    BeginFrame();
+    EndFrame();
+    EXPECT_EQ(Device()->GetPresentCount(), uPresents + 1);
     EXPECT_EQ(m_Reports.GetCount(), 1u);
 }
 
