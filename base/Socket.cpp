@@ -234,6 +234,9 @@ int32_t CWin32Socket::Receive(CBuffer* _pBuffer, uint32_t _uSize)
     if (Received < 0)
     {
         _pBuffer->Clear();
+        // A reset or broken connection brings nothing more, as a closed one.
+        if (Error != EAGAIN && Error != EWOULDBLOCK)
+            m_bClosedByPeer = true;
         const CString strMessage = "Socket Error #" + ConvertToString(static_cast<int32_t>(Error));
         AssertMsg(false, "sizeRead != SOCKET_ERROR", strMessage.c_str(), "", 0);
         return -1;

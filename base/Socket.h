@@ -56,7 +56,8 @@ public:
     // A GetTimeInMilliseconds value after which no wait lasts; 0 for none.
     void SetDeadline(uint64_t _Deadline) { m_Deadline = _Deadline; }
     uint64_t GetDeadline() const { return m_Deadline; }
-    // Set once a receive met the end of the connection.
+    // Set once a receive met the end of the connection: closed, reset or
+    // broken.
     bool IsClosedByPeer() const { return m_bClosedByPeer; }
     const CString& GetHost() const { return m_strHost; }
     int32_t GetPort() const { return m_Port; }

@@ -406,7 +406,8 @@ void CD3D9Renderer::Present()
         m_bResizePending = false;
         PlaceWindow();
     }
-    if (Presented == D3D::Results::DeviceLost && m_pDevice->TestCooperativeLevel() == D3D::Results::DeviceNotReset)
+    if (Presented == D3D::Results::DeviceLost && !m_bResetRefused &&
+        m_pDevice->TestCooperativeLevel() == D3D::Results::DeviceNotReset)
         Reset(false);
 }
 
@@ -441,7 +442,10 @@ void CD3D9Renderer::Reset(bool _bResize)
     Base::CLogger& Logger = Base::CLogger::GetInstance();
     Logger.Log(m_PresentParameters.m_bWindowed ? "true" : "false", Base::LogLevel::Information);
     Logger.Log("Reset", Base::LogLevel::Information);
-    AssertOk(m_pDevice->Reset(m_PresentParameters), "the reset");
+    const D3D::Result ResetResult = m_pDevice->Reset(m_PresentParameters);
+    AssertOk(ResetResult, "the reset");
+    // Until something changes the parameters (a new pending reset).
+    m_bResetRefused = ResetResult != D3D::Results::Ok && ResetResult != D3D::Results::DeviceLost;
     // A reset device starts from an empty back buffer.
     RequestRedraw();
 
@@ -551,6 +555,10 @@ D3D::CSurface* CD3D9Renderer::GetTargetSurface(int32_t _iSlot) const
 
 void CD3D9Renderer::BeginTarget(CRenderTarget* _pTarget, bool _bClear, const CColor& _Color)
 {
+    // Until the device is reset nothing draws: a target placed for a back
+    // buffer the device could not make is not refused at every frame.
+    if (m_pDevice->TestCooperativeLevel() != D3D::Results::Ok)
+        return;
     D3D::CSurface* pSurface = GetTargetSurface(_pTarget->GetTargetSlot());
     Base::Assert(pSurface != nullptr, "pSurface", "", 0);
     if (pSurface == nullptr)

@@ -130,6 +130,9 @@ private:
     // The back buffer took the window's size: the viewports are placed
     // again at the reset, and the window stays as it is.
     bool m_bRefitPending = false;
+    // The device refused the last reset: asking again with the same
+    // parameters would only fail again, at every frame.
+    bool m_bResetRefused = false;
     CDesktop m_Desktop;
     // Set when the windowing system answers for the desktop, so each display
     // mode change asks again.

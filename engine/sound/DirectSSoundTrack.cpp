@@ -99,7 +99,12 @@ void CDirectSSoundTrack::OnSoundReady()
     const CSoundInfo& Info = *m_Sound->GetSoundInfo();
     m_uStreamSize = m_Reader.GetPosition() + m_Reader.GetRemaining();
     // One second of whole frames; a format without frames gets no buffer.
-    m_uHalfSize = Info.m_BlockAlign != 0 ? Info.m_ByteRate - Info.m_ByteRate % Info.m_BlockAlign : 0;
+    // The byte rate is the header's own word: one far above what the sample
+    // rate plays in a second (a damaged header) would size the ring, and the
+    // silence written after the end, by it.
+    const uint32_t uByteRate = uint32_t(
+        std::min<uint64_t>(Info.m_ByteRate, uint64_t(Info.m_SampleRate) * Info.m_BlockAlign));
+    m_uHalfSize = Info.m_BlockAlign != 0 ? uByteRate - uByteRate % Info.m_BlockAlign : 0;
     m_uWritePosition = 0;
     if (m_pDecoder == nullptr)
         m_pDecoder = m_Sound->GetDecoder();

@@ -4,6 +4,7 @@
 #include <execinfo.h>
 #include <signal.h>
 #include <ucontext.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,10 @@ constexpr int MaxFrames = 128;
 alignas(16) char s_AltStack[256 * 1024];
 
 CrashCallback s_pCallback = nullptr;
+// A fault inside the allocator or the C library leaves their locks taken,
+// and the report needs them: past this the alarm's default action ends the
+// process, report or not.
+unsigned s_uReportLimit = 10;
 bool s_bInstalled = false;
 struct sigaction s_Previous[SignalCount];
 
@@ -41,7 +46,16 @@ void OnFaultSignal(int _iSignal, siginfo_t* _pInfo, void* _pContext)
     Info.m_uInstruction = Info.m_uAddress;
 #endif
     if (s_pCallback != nullptr)
+    {
+        signal(SIGALRM, SIG_DFL);
+        sigset_t Alarm;
+        sigemptyset(&Alarm);
+        sigaddset(&Alarm, SIGALRM);
+        sigprocmask(SIG_UNBLOCK, &Alarm, nullptr);
+        alarm(s_uReportLimit);
         s_pCallback(Info);
+        alarm(0);
+    }
     // The signal stays blocked until the handler returns; it then arrives
     // with the default action, as a repeated fault would.
     signal(_iSignal, SIG_DFL);
@@ -142,6 +156,11 @@ bool InstallCrashHandler(CrashCallback _pCallback)
     }
     s_bInstalled = true;
     return true;
+}
+
+void SetReportTimeLimit(unsigned _uSeconds)
+{
+    s_uReportLimit = _uSeconds;
 }
 
 void UninstallCrashHandler()

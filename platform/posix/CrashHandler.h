@@ -55,6 +55,8 @@ uint32_t ExceptionCodeFromSignal(int _iSignal, int _iCode);
 bool InstallCrashHandler(CrashCallback _pCallback);
 // Puts back the actions that were there before.
 void UninstallCrashHandler();
+// How long a fault's report may take before the process ends without it.
+void SetReportTimeLimit(unsigned _uSeconds);
 
 // One line per frame, from the frame of _uInstruction outwards (from the
 // caller when 0 or not on the stack), with demangled function names.

@@ -344,6 +344,33 @@ TEST_F(HttpLoopbackTest, AServerThatClosesEarlyEndsTheRequestWithAnError)
     }
 }
 
+TEST_F(HttpLoopbackTest, AConnectionResetBeforeTheReplyEndsTheWaitAsAnError)
+{
+    CLoopbackServer Server(
+        [](CLoopbackConnection& _Connection)
+        {
+            std::string strHeader, strBody;
+            if (_Connection.ReadRequest(strHeader, strBody))
+                _Connection.ResetOnClose();
+        });
+    for (bool bGet : {false, true})
+    {
+        SCOPED_TRACE(bGet ? "Get" : "Post");
+        CHttpClient Client(&m_NetworkManager);
+        Client.SetTimeout(3000);
+        ASSERT_TRUE(Client.Connect(Server.GetHost()));
+        TestSupport::CAssertionRecorder Recorder;
+        CHttpResponse Response;
+        if (bGet)
+            Client.Get(Response, "x");
+        else
+            Client.Post(Response, "x", Texts({"Function"}), Texts({"Ping"}));
+        EXPECT_FALSE(Response.m_bTimedOut);
+        EXPECT_EQ(Response.m_ErrorText, "Error: Connection closed");
+        EXPECT_TRUE(Recorder.Contains("Socket Error #"));
+    }
+}
+
 TEST_F(HttpLoopbackTest, ASlowDripReplyStopsAtTheReplyTimeLimit)
 {
     CLoopbackServer Server(

@@ -140,6 +140,12 @@ void CLoopbackServer::Record(const std::string& _strRequest)
     m_Requests.push_back(_strRequest);
 }
 
+void CLoopbackConnection::ResetOnClose()
+{
+    const linger Abort{1, 0};
+    setsockopt(m_Handle, SOL_SOCKET, SO_LINGER, &Abort, sizeof(Abort));
+}
+
 void CLoopbackServer::Run()
 {
     while (!IsStopping())

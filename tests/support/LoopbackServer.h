@@ -26,6 +26,9 @@ public:
     // False when the client closed or nothing came before the server stops.
     bool ReadRequest(std::string& _strHeader, std::string& _strBody);
     void Send(const std::string& _strBytes);
+    // The close that ends this connection resets it instead of ending it
+    // in order: the client's next receive fails.
+    void ResetOnClose();
     static void Sleep(int _Milliseconds);
     bool IsStopping() const;
 

@@ -325,6 +325,33 @@ TEST_F(D3D9RendererTest, TargetSlotsFollowTheirSurfacesAcrossResets)
     EXPECT_EQ(m_Reports.GetCount(), 0u);
 }
 
+// A window the device cannot make a back buffer for (the window manager may
+// size it so) leaves the device waiting for a reset: it is asked once, not at
+// every frame, until the size changes again.
+TEST_F(D3D9RendererTest, AResetTheDeviceRefusesIsNotRepeatedEveryFrame)
+{
+    m_Renderer.Present();
+    CLogLines Log;
+    m_Renderer.FollowWindowSize(CUInt2(D3D::CSurface::MaxSize + 1, FrameHeight));
+    for (int i = 0; i < 5; ++i)
+    {
+        BeginFrame();
+        EndFrame();
+    }
+    EXPECT_EQ(Log.Count("Reset"), 1u);
+    EXPECT_EQ(m_Reports.GetCount(), 1u);
+
+    m_Renderer.FollowWindowSize(CUInt2(FrameWidth, FrameHeight));
+    m_Renderer.Present();
+    EXPECT_EQ(Log.Count("Reset"), 2u);
+    EXPECT_EQ(Device()->TestCooperativeLevel(), D3D::Results::Ok);
+    const uint32_t uPresents = Device()->GetPresentCount();
+    BeginFrame();
+    EndFrame();
+    EXPECT_EQ(Device()->GetPresentCount(), uPresents + 1);
+    EXPECT_EQ(m_Reports.GetCount(), 1u);
+}
+
 TEST_F(D3D9RendererTest, DeclarationsMapMembersToDeviceElements)
 {
     const CVertexMemberList Members = {

@@ -81,6 +81,9 @@ TEST_F(DirectSSoundTrackTest, OneSecondHalvesOfEachFormat)
         {"mono8.wav", Info(1, 22050, 8, 22050, 1), 22050},
         // A byte rate that is not whole frames is rounded down to them.
         {"uneven.wav", Info(2, 44100, 16, 176402, 4), 176400},
+        // A byte rate far above the sample rate's (a damaged header) cannot
+        // make the ring larger than two seconds of the sound's frames.
+        {"overstated.wav", Info(2, 44100, 16, 176400 * 64, 4), 176400},
     };
     for (const auto& Case : kCases)
     {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 namespace PosixTest
 {
@@ -62,6 +68,46 @@ TEST(CrashHandler, CallStackNamesDemangledFunctions)
     const std::vector<std::string> Lines = WalkFromNamedFunction();
     ASSERT_FALSE(Lines.empty());
     EXPECT_NE(Lines.front().find("PosixTest::WalkFromNamedFunction"), std::string::npos) << Lines.front();
+}
+
+// A report that cannot finish (a fault inside the allocator leaves its lock
+// taken, and the report allocates) must not keep the process from ending.
+void ReportThatNeverEnds(const Platform::Posix::SCrashInfo&)
+{
+    for (;;)
+        pause();
+}
+
+TEST(CrashHandler, AReportThatHangsStillEndsTheProcess)
+{
+    fflush(nullptr);
+    const pid_t Child = fork();
+    if (Child == 0)
+    {
+        const rlimit NoCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &NoCore);
+        Platform::Posix::SetReportTimeLimit(1);
+        Platform::Posix::InstallCrashHandler(&ReportThatNeverEnds);
+        raise(SIGSEGV);
+        _exit(0);
+    }
+    ASSERT_GT(Child, 0);
+    // Only a guard against hanging the suite: the child ends long before.
+    int iStatus = 0;
+    pid_t Ended = 0;
+    for (int i = 0; i < 200 && Ended == 0; ++i)
+    {
+        Ended = waitpid(Child, &iStatus, WNOHANG);
+        if (Ended == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (Ended == 0)
+    {
+        kill(Child, SIGKILL);
+        waitpid(Child, &iStatus, 0);
+        FAIL() << "the process hung in its fault report";
+    }
+    EXPECT_TRUE(WIFSIGNALED(iStatus));
 }
 } // namespace
 } // namespace PosixTest
