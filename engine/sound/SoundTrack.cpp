@@ -98,7 +98,10 @@ bool CSoundTrack::Update(float _fDeltaTime)
         }
         else
         {
-            Maths::LinearInterpolation(m_fFadeLevel, m_fVolume, _fDeltaTime, m_fFadeInRemaining, &m_fFadeLevel);
+            // A frame longer than what is left of the fade (a long frame, or
+            // a sliver left by rounding) would carry the level past its end.
+            Maths::LinearInterpolation(m_fFadeLevel, m_fVolume, std::min(_fDeltaTime, m_fFadeInRemaining),
+                                       m_fFadeInRemaining, &m_fFadeLevel);
         }
         SetOutputVolume(GetGeneralVolume() * m_fFadeLevel);
     }
@@ -111,7 +114,8 @@ bool CSoundTrack::Update(float _fDeltaTime)
             Finish();
             return false;
         }
-        Maths::LinearInterpolation(m_fFadeLevel, 0.0f, _fDeltaTime, m_fFadeOutRemaining, &m_fFadeLevel);
+        Maths::LinearInterpolation(m_fFadeLevel, 0.0f, std::min(_fDeltaTime, m_fFadeOutRemaining),
+                                   m_fFadeOutRemaining, &m_fFadeLevel);
         SetOutputVolume(GetGeneralVolume() * std::max(m_fFadeLevel, 0.0f));
     }
     return true;

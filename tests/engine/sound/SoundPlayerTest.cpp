@@ -222,6 +222,25 @@ TEST_F(SoundPlayerTest, FadeInReachesTheTrackVolumeAfterItsTime)
     EXPECT_EQ(DeviceVolume(pTrack), 0);
 }
 
+// Frames that do not divide the fade's time leave a sliver of it for the
+// last step: the level still never passes the track's own volume.
+TEST_F(SoundPlayerTest, FadeInNeverRisesAboveTheTrackVolume)
+{
+    Engine::CTypedResourceHandle<Engine::CSound> Music = Sound("sliver.wav", 44100 * 4);
+    Engine::CSoundMixEntry Entry;
+    Entry.m_fVolume = 0.25f;
+    SetEntry(Music, Entry);
+    Engine::CSoundTrack* pTrack = Player().PlaySound(Music, false, 0.5f);
+    ASSERT_NE(pTrack, nullptr);
+    for (int i = 0; i < 6; ++i)
+    {
+        Run(0.1, 0.1);
+        EXPECT_LE(pTrack->GetFadeLevel(), 0.25f) << "after step " << i;
+        EXPECT_LE(DeviceVolume(pTrack), Engine::CDirectSSoundTrack::ConvertToDeviceVolume(0.25f));
+    }
+    EXPECT_EQ(pTrack->GetFadeLevel(), 0.25f);
+}
+
 TEST_F(SoundPlayerTest, StopEndsAtOnceOrFadesOutOverItsTime)
 {
     Engine::CTypedResourceHandle<Engine::CSound> Music = Sound("stop.wav", 44100 * 4);
