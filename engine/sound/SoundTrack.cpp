@@ -125,12 +125,17 @@ void CSoundTrack::Stop(float _fFadeOutTime)
 {
     if (!m_Sound.IsValidHandle() || m_bFinished)
         return;
+    // A fade runs on the updates of a running output. One paused by its type,
+    // or still waiting for its sound, would wait for them for good, holding
+    // its place: it has nothing to fade and ends at once. The player's own
+    // pause gives its tracks back, so theirs fade once it is over.
+    const bool bSilent = !IsActive() && !m_bHeldByPlayer;
     m_bStartPending = false;
     m_fFadeOutRemaining = _fFadeOutTime;
     m_bStopped = true;
     m_fFadeInRemaining = -1.0f;
     m_fFadeLevel = m_fVolume;
-    if (_fFadeOutTime <= 0.0f)
+    if (_fFadeOutTime <= 0.0f || bSilent)
         Finish();
 }
 

@@ -50,8 +50,9 @@ public:
     // is raised last; a handler that stops the track retires it (off the
     // player, deleted at the player's next update) and the answer stays true.
     bool Play(bool _bLoop, float _fFadeInTime);
-    // Fades out over the time, then finishes; 0 or less finishes at once (the
-    // track may then be gone when this returns).
+    // Fades out over the time, then finishes; 0 or less, or a track whose
+    // output is not running (paused by type, or waiting for its sound),
+    // finishes at once (the track may then be gone when this returns).
     void Stop(float _fFadeOutTime);
 
     // Stores the track's own volume; with a player the output follows the

@@ -514,5 +514,40 @@ TEST_F(SoundPlayerTest, SoundWhoseHeaderIsRefusedEndsItsTrack)
         Player().UnregisterFromEventSoundEnded(&Ended);
     }
 }
+
+// A fade-out runs on the track's output: a track with none running (paused
+// by its type, or still waiting for its sound) that is told to stop with a
+// fade ends at once, giving its place back, rather than waiting for good for
+// updates that no one may ever resume.
+TEST_F(SoundPlayerTest, StopWithAFadeEndsATrackWhoseOutputIsNotRunning)
+{
+    Write("waiting.wav", MakeWave(2, 44100, 16, MakeSine(2, 44100, 44100, 8000)));
+    for (const bool bWaiting : {false, true})
+    {
+        SCOPED_TRACE(bWaiting ? "waiting for its sound" : "paused");
+        Engine::GetResourceManager().SetDeferredLoading(bWaiting);
+        Engine::CTypedResourceHandle<Engine::CSound> Song = bWaiting ? Load("waiting.wav") : Sound("paused.wav");
+        ASSERT_EQ(Song->IsLoaded(), !bWaiting);
+        Engine::CSoundMixEntry Entry;
+        Entry.m_uMaxInstance = 1;
+        SetEntry(Song, Entry);
+        CTrackCounter Ended;
+        Player().RegisterToEventSoundEnded(&Ended);
+        Engine::CSoundTrack* pTrack = Player().PlaySound(Song, true, 0.0f);
+        ASSERT_NE(pTrack, nullptr);
+        if (!bWaiting)
+            Player().PauseAllSounds(Engine::SoundType::FX);
+
+        pTrack->Stop(1.5f);
+        Engine::GetResourceManager().Update(0.0f);
+        Run(2.0);
+        EXPECT_EQ(Ended.m_uCount, 1u);
+        EXPECT_EQ(Player().GetTrackCount(), 0u);
+        EXPECT_EQ(Player().GetInstanceCount(Song->GetFileName().GetFullFileName()), 0);
+        EXPECT_NE(Player().PlaySound(Song, true, 0.0f), nullptr);
+        Player().StopAllSounds();
+        Player().UnregisterFromEventSoundEnded(&Ended);
+    }
+}
 } // namespace
 } // namespace SoundTest
