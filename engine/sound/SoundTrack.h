@@ -69,6 +69,8 @@ public:
     const CTypedResourceHandle<CSound>& GetSound() const { return m_Sound; }
     CSoundPlayer* GetPlayer() const { return m_pPlayer; }
     bool IsStopped() const { return m_bStopped; }
+    // Told to stop with a fade that has not ended yet.
+    bool IsFadingOut() const { return m_bStopped && m_fFadeOutRemaining > 0.0f && !m_bFinished; }
     bool IsStartPending() const { return m_bStartPending; }
     void SetStartPending(bool _bPending) { m_bStartPending = _bPending; }
     float GetFadeLevel() const { return m_fFadeLevel; }

@@ -515,18 +515,26 @@ TEST_F(SoundPlayerTest, SoundWhoseHeaderIsRefusedEndsItsTrack)
     }
 }
 
-// A fade-out runs on the track's output: a track with none running (paused
-// by its type, or still waiting for its sound) that is told to stop with a
-// fade ends at once, giving its place back, rather than waiting for good for
-// updates that no one may ever resume.
+// A fade-out runs on the track's output. A track told to stop with a fade
+// whose output is not running (paused by its type before or after the stop,
+// or still waiting for its sound) ends at once, giving its place back,
+// rather than waiting for good for updates that no one may ever resume.
 TEST_F(SoundPlayerTest, StopWithAFadeEndsATrackWhoseOutputIsNotRunning)
 {
     Write("waiting.wav", MakeWave(2, 44100, 16, MakeSine(2, 44100, 44100, 8000)));
-    for (const bool bWaiting : {false, true})
+    enum class EOutput
     {
-        SCOPED_TRACE(bWaiting ? "waiting for its sound" : "paused");
+        PausedThenStopped,
+        StoppedThenPaused,
+        Waiting,
+    };
+    for (const EOutput Output : {EOutput::PausedThenStopped, EOutput::StoppedThenPaused, EOutput::Waiting})
+    {
+        SCOPED_TRACE(int(Output));
+        const bool bWaiting = Output == EOutput::Waiting;
         Engine::GetResourceManager().SetDeferredLoading(bWaiting);
-        Engine::CTypedResourceHandle<Engine::CSound> Song = bWaiting ? Load("waiting.wav") : Sound("paused.wav");
+        Engine::CTypedResourceHandle<Engine::CSound> Song =
+            bWaiting ? Load("waiting.wav") : Sound("paused" + std::to_string(int(Output)) + ".wav");
         ASSERT_EQ(Song->IsLoaded(), !bWaiting);
         Engine::CSoundMixEntry Entry;
         Entry.m_uMaxInstance = 1;
@@ -535,10 +543,12 @@ TEST_F(SoundPlayerTest, StopWithAFadeEndsATrackWhoseOutputIsNotRunning)
         Player().RegisterToEventSoundEnded(&Ended);
         Engine::CSoundTrack* pTrack = Player().PlaySound(Song, true, 0.0f);
         ASSERT_NE(pTrack, nullptr);
-        if (!bWaiting)
+        if (Output == EOutput::PausedThenStopped)
+            Player().PauseAllSounds(Engine::SoundType::FX);
+        pTrack->Stop(1.5f);
+        if (Output == EOutput::StoppedThenPaused)
             Player().PauseAllSounds(Engine::SoundType::FX);
 
-        pTrack->Stop(1.5f);
         Engine::GetResourceManager().Update(0.0f);
         Run(2.0);
         EXPECT_EQ(Ended.m_uCount, 1u);
