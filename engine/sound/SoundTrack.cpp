@@ -9,6 +9,21 @@
 
 namespace Engine
 {
+namespace
+{
+// One frame of a fade toward _fTarget with _fRemaining seconds still to go.
+// A frame as long as that or longer (a long frame, or a sliver of the fade
+// left by rounding) reaches the target rather than carrying past it.
+float FadeStep(float _fLevel, float _fTarget, float _fDeltaTime, float _fRemaining)
+{
+    if (_fDeltaTime >= _fRemaining)
+        return _fTarget;
+    float fLevel = _fTarget;
+    Maths::LinearInterpolation(_fLevel, _fTarget, _fDeltaTime, _fRemaining, &fLevel);
+    return fLevel;
+}
+} // namespace
+
 CSoundTrack::CSoundTrack(const CTypedResourceHandle<CSound>& _Sound, const Base::CStreamReader& _Reader,
                          CSoundPlayer* _pPlayer)
     : m_Sound(_Sound), m_pPlayer(_pPlayer), m_Reader(_Reader)
@@ -98,10 +113,7 @@ bool CSoundTrack::Update(float _fDeltaTime)
         }
         else
         {
-            // A frame longer than what is left of the fade (a long frame, or
-            // a sliver left by rounding) would carry the level past its end.
-            Maths::LinearInterpolation(m_fFadeLevel, m_fVolume, std::min(_fDeltaTime, m_fFadeInRemaining),
-                                       m_fFadeInRemaining, &m_fFadeLevel);
+            m_fFadeLevel = FadeStep(m_fFadeLevel, m_fVolume, _fDeltaTime, m_fFadeInRemaining);
         }
         SetOutputVolume(GetGeneralVolume() * m_fFadeLevel);
     }
@@ -114,8 +126,7 @@ bool CSoundTrack::Update(float _fDeltaTime)
             Finish();
             return false;
         }
-        Maths::LinearInterpolation(m_fFadeLevel, 0.0f, std::min(_fDeltaTime, m_fFadeOutRemaining),
-                                   m_fFadeOutRemaining, &m_fFadeLevel);
+        m_fFadeLevel = FadeStep(m_fFadeLevel, 0.0f, _fDeltaTime, m_fFadeOutRemaining);
         SetOutputVolume(GetGeneralVolume() * std::max(m_fFadeLevel, 0.0f));
     }
     return true;
