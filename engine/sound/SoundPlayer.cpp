@@ -113,12 +113,29 @@ void CSoundPlayer::StopAllSounds()
 
 void CSoundPlayer::PauseAllSounds(SoundType::Type _Type)
 {
-    ForEachTrack([_Type](CSoundTrack* _pTrack) {
-        if (_pTrack->GetSoundType() != _Type || _pTrack->GetPlayer() == nullptr)
-            return;
-        _pTrack->Pause();
-        _pTrack->SetStartPending(false);
+    // By handle, as StopAllSounds walks them: a track that ends here tells
+    // its end, and a handler may stop another listed one.
+    std::vector<Base::CHandle<CSoundTrack>> Tracks;
+    ForEachTrack([_Type, &Tracks](CSoundTrack* _pTrack) {
+        if (_pTrack->GetSoundType() == _Type && _pTrack->GetPlayer() != nullptr)
+            Tracks.emplace_back(_pTrack);
     });
+    CActing Acting(this);
+    for (const Base::CHandle<CSoundTrack>& Track : Tracks)
+    {
+        CSoundTrack* pTrack = Track.Get();
+        if (pTrack == nullptr)
+            continue;
+        // Whoever stopped it has let it go: paused, its fade would wait for
+        // good, holding its place. Silence is where the fade was going.
+        if (pTrack->IsFadingOut())
+        {
+            pTrack->Stop(0.0f);
+            continue;
+        }
+        pTrack->Pause();
+        pTrack->SetStartPending(false);
+    }
 }
 
 void CSoundPlayer::ResumeAllSounds(SoundType::Type _Type)

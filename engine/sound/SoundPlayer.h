@@ -50,7 +50,8 @@ public:
     // already playing as often as its entry allows; else the playing track.
     CSoundTrack* PlaySound(const CTypedResourceHandle<CSound>& _Sound, bool _bLoop, float _fFadeInTime);
     void StopAllSounds();
-    // Only the tracks of that type.
+    // Only the tracks of that type; one of them fading out after a stop
+    // ends at once instead.
     void PauseAllSounds(SoundType::Type _Type);
     // A track whose sound is still loading keeps waiting for it and starts
     // when it arrives; the others go on where they were paused.

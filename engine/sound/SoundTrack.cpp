@@ -9,6 +9,21 @@
 
 namespace Engine
 {
+namespace
+{
+// One frame of a fade toward _fTarget with _fRemaining seconds still to go.
+// A frame as long as that or longer (a long frame, or a sliver of the fade
+// left by rounding) reaches the target rather than carrying past it.
+float FadeStep(float _fLevel, float _fTarget, float _fDeltaTime, float _fRemaining)
+{
+    if (_fDeltaTime >= _fRemaining)
+        return _fTarget;
+    float fLevel = _fTarget;
+    Maths::LinearInterpolation(_fLevel, _fTarget, _fDeltaTime, _fRemaining, &fLevel);
+    return fLevel;
+}
+} // namespace
+
 CSoundTrack::CSoundTrack(const CTypedResourceHandle<CSound>& _Sound, const Base::CStreamReader& _Reader,
                          CSoundPlayer* _pPlayer)
     : m_Sound(_Sound), m_pPlayer(_pPlayer), m_Reader(_Reader)
@@ -98,7 +113,7 @@ bool CSoundTrack::Update(float _fDeltaTime)
         }
         else
         {
-            Maths::LinearInterpolation(m_fFadeLevel, m_fVolume, _fDeltaTime, m_fFadeInRemaining, &m_fFadeLevel);
+            m_fFadeLevel = FadeStep(m_fFadeLevel, m_fVolume, _fDeltaTime, m_fFadeInRemaining);
         }
         SetOutputVolume(GetGeneralVolume() * m_fFadeLevel);
     }
@@ -111,7 +126,7 @@ bool CSoundTrack::Update(float _fDeltaTime)
             Finish();
             return false;
         }
-        Maths::LinearInterpolation(m_fFadeLevel, 0.0f, _fDeltaTime, m_fFadeOutRemaining, &m_fFadeLevel);
+        m_fFadeLevel = FadeStep(m_fFadeLevel, 0.0f, _fDeltaTime, m_fFadeOutRemaining);
         SetOutputVolume(GetGeneralVolume() * std::max(m_fFadeLevel, 0.0f));
     }
     return true;
@@ -121,12 +136,17 @@ void CSoundTrack::Stop(float _fFadeOutTime)
 {
     if (!m_Sound.IsValidHandle() || m_bFinished)
         return;
+    // A fade runs on the updates of a running output. One paused by its type,
+    // or still waiting for its sound, would wait for them for good, holding
+    // its place: it has nothing to fade and ends at once. The player's own
+    // pause gives its tracks back, so theirs fade once it is over.
+    const bool bSilent = !IsActive() && !m_bHeldByPlayer;
     m_bStartPending = false;
     m_fFadeOutRemaining = _fFadeOutTime;
     m_bStopped = true;
     m_fFadeInRemaining = -1.0f;
     m_fFadeLevel = m_fVolume;
-    if (_fFadeOutTime <= 0.0f)
+    if (_fFadeOutTime <= 0.0f || bSilent)
         Finish();
 }
 

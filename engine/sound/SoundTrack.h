@@ -50,8 +50,9 @@ public:
     // is raised last; a handler that stops the track retires it (off the
     // player, deleted at the player's next update) and the answer stays true.
     bool Play(bool _bLoop, float _fFadeInTime);
-    // Fades out over the time, then finishes; 0 or less finishes at once (the
-    // track may then be gone when this returns).
+    // Fades out over the time, then finishes; 0 or less, or a track whose
+    // output is not running (paused by type, or waiting for its sound),
+    // finishes at once (the track may then be gone when this returns).
     void Stop(float _fFadeOutTime);
 
     // Stores the track's own volume; with a player the output follows the
@@ -68,6 +69,8 @@ public:
     const CTypedResourceHandle<CSound>& GetSound() const { return m_Sound; }
     CSoundPlayer* GetPlayer() const { return m_pPlayer; }
     bool IsStopped() const { return m_bStopped; }
+    // Told to stop with a fade that has not ended yet.
+    bool IsFadingOut() const { return m_bStopped && m_fFadeOutRemaining > 0.0f && !m_bFinished; }
     bool IsStartPending() const { return m_bStartPending; }
     void SetStartPending(bool _bPending) { m_bStartPending = _bPending; }
     float GetFadeLevel() const { return m_fFadeLevel; }

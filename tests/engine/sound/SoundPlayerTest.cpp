@@ -222,6 +222,25 @@ TEST_F(SoundPlayerTest, FadeInReachesTheTrackVolumeAfterItsTime)
     EXPECT_EQ(DeviceVolume(pTrack), 0);
 }
 
+// Frames that do not divide the fade's time leave a sliver of it for the
+// last step: the level still never passes the track's own volume.
+TEST_F(SoundPlayerTest, FadeInNeverRisesAboveTheTrackVolume)
+{
+    Engine::CTypedResourceHandle<Engine::CSound> Music = Sound("sliver.wav", 44100 * 4);
+    Engine::CSoundMixEntry Entry;
+    Entry.m_fVolume = 0.25f;
+    SetEntry(Music, Entry);
+    Engine::CSoundTrack* pTrack = Player().PlaySound(Music, false, 0.5f);
+    ASSERT_NE(pTrack, nullptr);
+    for (int i = 0; i < 6; ++i)
+    {
+        Run(0.1, 0.1);
+        EXPECT_LE(pTrack->GetFadeLevel(), 0.25f) << "after step " << i;
+        EXPECT_LE(DeviceVolume(pTrack), Engine::CDirectSSoundTrack::ConvertToDeviceVolume(0.25f));
+    }
+    EXPECT_EQ(pTrack->GetFadeLevel(), 0.25f);
+}
+
 TEST_F(SoundPlayerTest, StopEndsAtOnceOrFadesOutOverItsTime)
 {
     Engine::CTypedResourceHandle<Engine::CSound> Music = Sound("stop.wav", 44100 * 4);
@@ -492,6 +511,51 @@ TEST_F(SoundPlayerTest, SoundWhoseHeaderIsRefusedEndsItsTrack)
             EXPECT_EQ(Player().GetTrackCount(), 0u);
             EXPECT_EQ(Player().GetInstanceCount(Noise->GetFileName().GetFullFileName()), 0);
         }
+        Player().UnregisterFromEventSoundEnded(&Ended);
+    }
+}
+
+// A fade-out runs on the track's output. A track told to stop with a fade
+// whose output is not running (paused by its type before or after the stop,
+// or still waiting for its sound) ends at once, giving its place back,
+// rather than waiting for good for updates that no one may ever resume.
+TEST_F(SoundPlayerTest, StopWithAFadeEndsATrackWhoseOutputIsNotRunning)
+{
+    Write("waiting.wav", MakeWave(2, 44100, 16, MakeSine(2, 44100, 44100, 8000)));
+    enum class EOutput
+    {
+        PausedThenStopped,
+        StoppedThenPaused,
+        Waiting,
+    };
+    for (const EOutput Output : {EOutput::PausedThenStopped, EOutput::StoppedThenPaused, EOutput::Waiting})
+    {
+        SCOPED_TRACE(int(Output));
+        const bool bWaiting = Output == EOutput::Waiting;
+        Engine::GetResourceManager().SetDeferredLoading(bWaiting);
+        Engine::CTypedResourceHandle<Engine::CSound> Song =
+            bWaiting ? Load("waiting.wav") : Sound("paused" + std::to_string(int(Output)) + ".wav");
+        ASSERT_EQ(Song->IsLoaded(), !bWaiting);
+        Engine::CSoundMixEntry Entry;
+        Entry.m_uMaxInstance = 1;
+        SetEntry(Song, Entry);
+        CTrackCounter Ended;
+        Player().RegisterToEventSoundEnded(&Ended);
+        Engine::CSoundTrack* pTrack = Player().PlaySound(Song, true, 0.0f);
+        ASSERT_NE(pTrack, nullptr);
+        if (Output == EOutput::PausedThenStopped)
+            Player().PauseAllSounds(Engine::SoundType::FX);
+        pTrack->Stop(1.5f);
+        if (Output == EOutput::StoppedThenPaused)
+            Player().PauseAllSounds(Engine::SoundType::FX);
+
+        Engine::GetResourceManager().Update(0.0f);
+        Run(2.0);
+        EXPECT_EQ(Ended.m_uCount, 1u);
+        EXPECT_EQ(Player().GetTrackCount(), 0u);
+        EXPECT_EQ(Player().GetInstanceCount(Song->GetFileName().GetFullFileName()), 0);
+        EXPECT_NE(Player().PlaySound(Song, true, 0.0f), nullptr);
+        Player().StopAllSounds();
         Player().UnregisterFromEventSoundEnded(&Ended);
     }
 }
