@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Actor.h"
@@ -89,10 +90,16 @@ private:
     bool OfferToForms(TCall&& _Call);
     void Unsubscribe(CForm* _pForm);
     void DeleteFormsToDestroy();
+    // m_Forms and m_Held change together.
+    void Hold(CForm* _pForm);
+    void LetGo(const CForm* _pForm);
 
     Base::CEventMemberSubscriber<CFocusManager, void(CForm*)> m_FocusSubscriber;
     CFocusManager* m_pFocusManager;
     std::vector<CForm*> m_Forms;
+    // How often each form stands in m_Forms: whether the module holds a form
+    // is asked per form in every update and input offer, at any count.
+    std::unordered_map<const CForm*, uint32_t> m_Held;
     std::vector<CForm*> m_FormsToDestroy;
     Base::CCRCString m_Name;
     bool m_bHandlesInputs = false;
