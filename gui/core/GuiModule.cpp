@@ -9,11 +9,6 @@ namespace GUI
 {
 namespace
 {
-bool Contains(const std::vector<CForm*>& _Forms, const CForm* _pForm)
-{
-    return std::find(_Forms.begin(), _Forms.end(), _pForm) != _Forms.end();
-}
-
 void Erase(std::vector<CForm*>& _Forms, const CForm* _pForm)
 {
     auto oIter = std::find(_Forms.begin(), _Forms.end(), _pForm);
@@ -71,7 +66,8 @@ void CGuiModule::OnFormDestroyed(CForm* _pForm)
     {
         while (pModule->HoldsForm(_pForm))
             pModule->LetGo(_pForm);
-        Erase(pModule->m_FormsToDestroy, _pForm);
+        if (pModule->m_Doomed.erase(_pForm) != 0)
+            Erase(pModule->m_FormsToDestroy, _pForm);
         if (pModule->m_pFocusManager != nullptr)
             pModule->m_pFocusManager->ForgetForm(_pForm);
     }
@@ -134,7 +130,7 @@ void CGuiModule::DestroyForm(CForm* _pForm)
     if (_pForm == nullptr)
         return;
     RemoveForm(_pForm);
-    if (!Contains(m_FormsToDestroy, _pForm))
+    if (m_Doomed.insert(_pForm).second)
         m_FormsToDestroy.push_back(_pForm);
 }
 
@@ -168,6 +164,27 @@ void CGuiModule::Clear(bool _bDestroy, const CForm* _pKeep)
     DeleteFormsToDestroy();
 }
 
+std::vector<CForm*> CGuiModule::TakeForms(const CForm* _pKeep)
+{
+    std::vector<CForm*> Taken;
+    Taken.swap(m_Forms);
+    m_Held.clear();
+    size_t uKept = 0;
+    for (CForm* pForm : Taken)
+    {
+        if (pForm == _pKeep)
+        {
+            Hold(pForm);
+            continue;
+        }
+        pForm->FocusChanged.RemoveSubscriber(&m_FocusSubscriber);
+        m_pFocusManager->RemoveForm(pForm);
+        Taken[uKept++] = pForm;
+    }
+    Taken.resize(uKept);
+    return Taken;
+}
+
 void CGuiModule::DeleteFormsToDestroy()
 {
     // Taken off the list a round at a time, each kept by handle: a form's
@@ -180,6 +197,7 @@ void CGuiModule::DeleteFormsToDestroy()
         for (CForm* pForm : m_FormsToDestroy)
             Round.emplace_back(pForm);
         m_FormsToDestroy.clear();
+        m_Doomed.clear();
         for (const Base::CHandle<CForm>& Form : Round)
         {
             if (CForm* pForm = Form.Get())
@@ -216,7 +234,7 @@ bool CGuiModule::HoldsForm(const CForm* _pForm) const
 
 bool CGuiModule::IsWaitingForDeletion(const CForm* _pForm) const
 {
-    return Contains(m_FormsToDestroy, _pForm);
+    return m_Doomed.count(_pForm) != 0;
 }
 
 void CGuiModule::ApplyStyle(const Engine::CResourceHandle& _Style)
