@@ -115,15 +115,14 @@ void RegisterModule(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
                             return;
                         }
                         // Inside a handler the forms go as DestroyComponent
-                        // lets them go.
-                        const uint32_t uKept = pOverlay != nullptr ? 1u : 0u;
-                        while (pThis->GetFormCount() > uKept)
+                        // lets them go, once all have left the module.
+                        const std::vector<CForm*> Forms = pThis->TakeForms(pOverlay);
+                        if (!_bDestroy)
+                            return;
+                        std::vector<Base::CHandle<CForm>> Handles(Forms.begin(), Forms.end());
+                        for (const Base::CHandle<CForm>& Form : Handles)
                         {
-                            GUI::CForm* pForm = pThis->GetForm(0u);
-                            if (pForm == pOverlay)
-                                pForm = pThis->GetForm(1u);
-                            pThis->RemoveForm(pForm);
-                            if (_bDestroy)
+                            if (CForm* pForm = Form.Get())
                                 DestroyComponent(pForm);
                         }
                     });

@@ -9,11 +9,6 @@ namespace GUI
 {
 namespace
 {
-bool Contains(const std::vector<CForm*>& _Forms, const CForm* _pForm)
-{
-    return std::find(_Forms.begin(), _Forms.end(), _pForm) != _Forms.end();
-}
-
 void Erase(std::vector<CForm*>& _Forms, const CForm* _pForm)
 {
     auto oIter = std::find(_Forms.begin(), _Forms.end(), _pForm);
@@ -49,12 +44,30 @@ CGuiModule::~CGuiModule()
     Modules.erase(std::find(Modules.begin(), Modules.end(), this));
 }
 
+void CGuiModule::Hold(CForm* _pForm)
+{
+    m_Forms.push_back(_pForm);
+    ++m_Held[_pForm];
+}
+
+void CGuiModule::LetGo(const CForm* _pForm)
+{
+    const auto oHeld = m_Held.find(_pForm);
+    if (oHeld == m_Held.end())
+        return;
+    if (--oHeld->second == 0)
+        m_Held.erase(oHeld);
+    Erase(m_Forms, _pForm);
+}
+
 void CGuiModule::OnFormDestroyed(CForm* _pForm)
 {
     for (CGuiModule* pModule : LiveModules())
     {
-        Erase(pModule->m_Forms, _pForm);
-        Erase(pModule->m_FormsToDestroy, _pForm);
+        while (pModule->HoldsForm(_pForm))
+            pModule->LetGo(_pForm);
+        if (pModule->m_Doomed.erase(_pForm) != 0)
+            Erase(pModule->m_FormsToDestroy, _pForm);
         if (pModule->m_pFocusManager != nullptr)
             pModule->m_pFocusManager->ForgetForm(_pForm);
     }
@@ -95,13 +108,13 @@ void CGuiModule::AddForm(CForm* _pForm)
     // is enough.
     _pForm->FocusChanged.RemoveSubscriber(&m_FocusSubscriber);
     _pForm->FocusChanged.AddSubscriber(&m_FocusSubscriber);
-    m_Forms.push_back(_pForm);
+    Hold(_pForm);
 }
 
 void CGuiModule::Unsubscribe(CForm* _pForm)
 {
     _pForm->FocusChanged.RemoveSubscriber(&m_FocusSubscriber);
-    Erase(m_Forms, _pForm);
+    LetGo(_pForm);
     m_pFocusManager->RemoveForm(_pForm);
 }
 
@@ -117,7 +130,7 @@ void CGuiModule::DestroyForm(CForm* _pForm)
     if (_pForm == nullptr)
         return;
     RemoveForm(_pForm);
-    if (!Contains(m_FormsToDestroy, _pForm))
+    if (m_Doomed.insert(_pForm).second)
         m_FormsToDestroy.push_back(_pForm);
 }
 
@@ -126,38 +139,70 @@ void CGuiModule::Clear(bool _bDestroy, const CForm* _pKeep)
     CForm* pKept = nullptr;
     if (_pKeep != nullptr && HoldsForm(_pKeep))
         pKept = const_cast<CForm*>(_pKeep);
+    // Taken out of the list at once, each kept by handle: a form's
+    // destructor may take others with it, which are then passed over.
+    std::vector<Base::CHandle<CForm>> Forms;
     if (_bDestroy)
     {
-        // A form's destructor may take others with it: the list is read
-        // again after each.
-        size_t uAt = 0;
-        while (uAt < m_Forms.size())
-        {
-            CForm* pForm = m_Forms[uAt];
-            if (pForm == pKept)
-            {
-                ++uAt;
-                continue;
-            }
-            Unsubscribe(pForm);
-            DestroyWindow(pForm);
-        }
+        Forms.reserve(m_Forms.size());
+        for (CForm* pForm : m_Forms)
+            Forms.emplace_back(pForm);
+    }
+    m_Forms.clear();
+    m_Held.clear();
+    if (pKept != nullptr)
+        Hold(pKept);
+    for (const Base::CHandle<CForm>& Form : Forms)
+    {
+        CForm* pForm = Form.Get();
+        if (pForm == nullptr || pForm == pKept)
+            continue;
+        pForm->FocusChanged.RemoveSubscriber(&m_FocusSubscriber);
+        m_pFocusManager->RemoveForm(pForm);
+        DestroyWindow(pForm);
     }
     DeleteFormsToDestroy();
-    m_Forms.clear();
-    if (pKept != nullptr)
-        m_Forms.push_back(pKept);
+}
+
+std::vector<CForm*> CGuiModule::TakeForms(const CForm* _pKeep)
+{
+    std::vector<CForm*> Taken;
+    Taken.swap(m_Forms);
+    m_Held.clear();
+    size_t uKept = 0;
+    for (CForm* pForm : Taken)
+    {
+        if (pForm == _pKeep)
+        {
+            Hold(pForm);
+            continue;
+        }
+        pForm->FocusChanged.RemoveSubscriber(&m_FocusSubscriber);
+        m_pFocusManager->RemoveForm(pForm);
+        Taken[uKept++] = pForm;
+    }
+    Taken.resize(uKept);
+    return Taken;
 }
 
 void CGuiModule::DeleteFormsToDestroy()
 {
-    // One at a time off the list: a form's destructor may queue more, and a
-    // form freed with another's subtree leaves the list as it goes.
+    // Taken off the list a round at a time, each kept by handle: a form's
+    // destructor may queue more, or free another of the round with its
+    // subtree.
     while (!m_FormsToDestroy.empty())
     {
-        CForm* pForm = m_FormsToDestroy.front();
-        m_FormsToDestroy.erase(m_FormsToDestroy.begin());
-        DestroyWindow(pForm);
+        std::vector<Base::CHandle<CForm>> Round;
+        Round.reserve(m_FormsToDestroy.size());
+        for (CForm* pForm : m_FormsToDestroy)
+            Round.emplace_back(pForm);
+        m_FormsToDestroy.clear();
+        m_Doomed.clear();
+        for (const Base::CHandle<CForm>& Form : Round)
+        {
+            if (CForm* pForm = Form.Get())
+                DestroyWindow(pForm);
+        }
     }
 }
 
@@ -184,12 +229,12 @@ CForm* CGuiModule::GetForm(uint32_t _Index) const
 
 bool CGuiModule::HoldsForm(const CForm* _pForm) const
 {
-    return Contains(m_Forms, _pForm);
+    return m_Held.count(_pForm) != 0;
 }
 
 bool CGuiModule::IsWaitingForDeletion(const CForm* _pForm) const
 {
-    return Contains(m_FormsToDestroy, _pForm);
+    return m_Doomed.count(_pForm) != 0;
 }
 
 void CGuiModule::ApplyStyle(const Engine::CResourceHandle& _Style)

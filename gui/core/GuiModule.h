@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/Actor.h"
@@ -52,6 +54,9 @@ public:
     // it, stays as it is (the GUI's own overlay, which a script may not
     // clear away).
     void Clear(bool _bDestroy, const CForm* _pKeep = nullptr);
+    // Every form but _pKeep leaves the module as RemoveForm lets it go, in
+    // the list's order; they are handed to the caller.
+    std::vector<CForm*> TakeForms(const CForm* _pKeep = nullptr);
 
     void ActivateInputHandle() { m_bHandlesInputs = true; }
     void DeactivateInputHandle() { m_bHandlesInputs = false; }
@@ -89,11 +94,19 @@ private:
     bool OfferToForms(TCall&& _Call);
     void Unsubscribe(CForm* _pForm);
     void DeleteFormsToDestroy();
+    // m_Forms and m_Held change together.
+    void Hold(CForm* _pForm);
+    void LetGo(const CForm* _pForm);
 
     Base::CEventMemberSubscriber<CFocusManager, void(CForm*)> m_FocusSubscriber;
     CFocusManager* m_pFocusManager;
     std::vector<CForm*> m_Forms;
+    // How often each form stands in m_Forms: whether the module holds a form
+    // is asked per form in every update and input offer, at any count.
+    std::unordered_map<const CForm*, uint32_t> m_Held;
     std::vector<CForm*> m_FormsToDestroy;
+    // The same forms, asked for by every script's window check.
+    std::unordered_set<const CForm*> m_Doomed;
     Base::CCRCString m_Name;
     bool m_bHandlesInputs = false;
     bool m_bVisible = true;

@@ -22,19 +22,29 @@ constexpr float TextHeight = 15.0f;
 constexpr float GaugeHeight = 5.0f;
 constexpr float Margin = 5.0f;
 
-// A component of the factory's type, checked to be of class T (fatal
-// otherwise), placed in the form as its last child.
+// A component of the factory's type, checked to be of class T, placed in the
+// form as its last child. The types come from the GUI's data, which may lack
+// one or make it of another class: that part is reported and left out, the
+// form shows the rest.
 template <class T>
 T* AddComponent(GUI::CForm* _pForm, const char* _szType, const char* _szName, float _fY, float _fHeight)
 {
-    GUI::CWindow* pWindow =
-        GetGameServices().GetGuiManager()->GetComponentFactory()->CreateComponent(Base::CCRCString(_szType), Base::CCRCString(_szName));
+    GUI::CComponentFactory* pFactory = GetGameServices().GetGuiManager()->GetComponentFactory();
+    const Base::CCRCString Type(_szType);
+    GUI::CWindow* pWindow = pFactory->HasCreationInstruction(Type)
+                                ? pFactory->CreateComponent(Type, Base::CCRCString(_szName))
+                                : nullptr;
     T* pComponent = Base::DynamicCast<T>(pWindow);
     if (pComponent == nullptr)
     {
-        // Nothing built may outlive the fatal error should its handler return.
         GUI::CComponentFactory::DestroyComponent(pWindow);
-        Base::ReportBadCast();
+        Base::AssertMsg(false, "!_bAssertIfNULL || (_bAssertIfNULL && p)",
+                        (Base::CString("The GUI's window type ") + _szType +
+                         (pWindow == nullptr ? " is missing" : " is of another class") +
+                         ": the debug form goes without it")
+                            .c_str(),
+                        "", 0);
+        return nullptr;
     }
     // In pixels within the form: the relative setters would take these as
     // fractions of the screen.
@@ -75,20 +85,27 @@ void CDebugCreepForm::OnShow()
     GUI::CForm* pForm = GetForm();
     if (pForm == nullptr)
         return;
+    m_bBuilt = true;
     pForm->SetAbsolutePosition(FormCorner(*m_pCreep));
     pForm->SetAbsoluteSize(CSize2f(Width, Height));
-    GUI::CText* pName = AddComponent<GUI::CText>(pForm, "Text", "Hitpoints", 0.0f, TextHeight);
-    pName->SetStyleClassName(Base::CCRCString("Text"));
-    GUI::CText* pHitPoints = AddComponent<GUI::CText>(pForm, "Text", "Hitpoints", TextHeight, TextHeight);
-    pHitPoints->SetText(Base::ConvertToString(m_pCreep->GetLife()));
-    pHitPoints->SetStyleClassName(Base::CCRCString("Text"));
-    GUI::CGauge* pLife = AddComponent<GUI::CGauge>(pForm, "DefaultGauge", "Life", 2.0f * TextHeight, GaugeHeight);
-    pLife->SetMaxValue(m_pCreep->GetBaseLife());
-    pLife->SetMinValue(0.0f);
-    pLife->SetValue(m_pCreep->GetLife());
-    m_Name = Base::CHandle<GUI::CText>(pName);
-    m_HitPoints = Base::CHandle<GUI::CText>(pHitPoints);
-    m_Life = Base::CHandle<GUI::CGauge>(pLife);
+    if (GUI::CText* pName = AddComponent<GUI::CText>(pForm, "Text", "Hitpoints", 0.0f, TextHeight))
+    {
+        pName->SetStyleClassName(Base::CCRCString("Text"));
+        m_Name = Base::CHandle<GUI::CText>(pName);
+    }
+    if (GUI::CText* pHitPoints = AddComponent<GUI::CText>(pForm, "Text", "Hitpoints", TextHeight, TextHeight))
+    {
+        pHitPoints->SetText(Base::ConvertToString(m_pCreep->GetLife()));
+        pHitPoints->SetStyleClassName(Base::CCRCString("Text"));
+        m_HitPoints = Base::CHandle<GUI::CText>(pHitPoints);
+    }
+    if (GUI::CGauge* pLife = AddComponent<GUI::CGauge>(pForm, "DefaultGauge", "Life", 2.0f * TextHeight, GaugeHeight))
+    {
+        pLife->SetMaxValue(m_pCreep->GetBaseLife());
+        pLife->SetMinValue(0.0f);
+        pLife->SetValue(m_pCreep->GetLife());
+        m_Life = Base::CHandle<GUI::CGauge>(pLife);
+    }
 }
 
 bool CDebugCreepForm::Update(float _fDeltaTime)
@@ -96,7 +113,7 @@ bool CDebugCreepForm::Update(float _fDeltaTime)
     if (!Game::CGameForm::Update(_fDeltaTime))
         return false;
     // Before its first showing there is nothing to follow with.
-    if (m_Name.IsNull())
+    if (!m_bBuilt)
         return true;
     if (GUI::CForm* pForm = GetForm())
         pForm->SetAbsolutePosition(FormCorner(*m_pCreep));
@@ -121,16 +138,21 @@ void CDebugTowerForm::OnShow()
     GUI::CForm* pForm = GetForm();
     if (pForm == nullptr)
         return;
+    m_bBuilt = true;
     pForm->SetAbsolutePosition(FormCorner(*m_pTower));
     pForm->SetAbsoluteSize(CSize2f(Width, Height));
-    GUI::CText* pName = AddComponent<GUI::CText>(pForm, "Text", "Hitpoints", 0.0f, TextHeight);
-    pName->SetStyleClassName(Base::CCRCString("Text"));
-    GUI::CGauge* pReload = AddComponent<GUI::CGauge>(pForm, "DefaultGauge", "Life", TextHeight, GaugeHeight);
-    pReload->SetMaxValue(m_pTower->GetParams().m_fShootingDelay);
-    pReload->SetMinValue(0.0f);
-    pReload->SetValue(ReloadProgress(*m_pTower));
-    m_Name = Base::CHandle<GUI::CText>(pName);
-    m_Reload = Base::CHandle<GUI::CGauge>(pReload);
+    if (GUI::CText* pName = AddComponent<GUI::CText>(pForm, "Text", "Hitpoints", 0.0f, TextHeight))
+    {
+        pName->SetStyleClassName(Base::CCRCString("Text"));
+        m_Name = Base::CHandle<GUI::CText>(pName);
+    }
+    if (GUI::CGauge* pReload = AddComponent<GUI::CGauge>(pForm, "DefaultGauge", "Life", TextHeight, GaugeHeight))
+    {
+        pReload->SetMaxValue(m_pTower->GetParams().m_fShootingDelay);
+        pReload->SetMinValue(0.0f);
+        pReload->SetValue(ReloadProgress(*m_pTower));
+        m_Reload = Base::CHandle<GUI::CGauge>(pReload);
+    }
 }
 
 bool CDebugTowerForm::Update(float _fDeltaTime)
@@ -138,7 +160,7 @@ bool CDebugTowerForm::Update(float _fDeltaTime)
     if (!Game::CGameForm::Update(_fDeltaTime))
         return false;
     // Before its first showing there is nothing to follow with.
-    if (m_Name.IsNull())
+    if (!m_bBuilt)
         return true;
     if (GUI::CForm* pForm = GetForm())
         pForm->SetAbsolutePosition(FormCorner(*m_pTower));

@@ -41,6 +41,7 @@ protected:
 private:
     // Cleared with the form: the module drops it as the creep goes.
     CCreep* m_pCreep;
+    bool m_bBuilt = false;
     Base::CHandle<GUI::CText> m_Name;
     Base::CHandle<GUI::CText> m_HitPoints;
     Base::CHandle<GUI::CGauge> m_Life;
@@ -66,6 +67,7 @@ protected:
 
 private:
     CTower* m_pTower;
+    bool m_bBuilt = false;
     Base::CHandle<GUI::CText> m_Name;
     Base::CHandle<GUI::CGauge> m_Reload;
 };

@@ -1,5 +1,6 @@
 #include "scripting/GuiScriptApi.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1336,6 +1337,55 @@ void UseButton() { g_Button.Show(); Record("after"); }
 }
 
 // The shipped dialogs from script, answered with the mouse.
+// A handler that clears a module of many forms lets each go as
+// DestroyComponent does: the module's list and the forms waiting for the
+// next update cost in step with their count (40,000 forms took seconds).
+TEST_F(GuiScriptApiTest, AHandlerClearingAModuleOfManyFormsCostsInStepWithTheirCount)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class CClear : IEventHandler
+{
+    void OnClick(CButton@ b) { GetGuiManager().GetModule("Many").Clear(true); Record("cleared"); }
+}
+CClear g_Clear;
+CButtonEventHandler@ g_Handler;
+void main()
+{
+    CForm@ f = CreateForm("Form", "Dialog");
+    CButton@ b = CreateButton("Button", "Clear");
+    f.AddChildOnEnd(b);
+    CSize2f s; s.width = 100; s.height = 100; b.SetAbsoluteSize(s);
+    CGuiModule@ m = GetGuiManager().CreateModule("Many");
+    m.ActivateInputHandle(); m.AddForm(f); f.Show();
+    @g_Handler = CButtonEventHandler(); g_Handler.SetCallback(g_Clear, ButtonEvent(g_Clear.OnClick));
+    b.RegisterToEventClick(g_Handler);
+}
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    ASSERT_TRUE(pProgram->Execute({}));
+    GUI::CGuiModule* pModule = m_Harness.Gui().GetModule("Many");
+    ASSERT_NE(pModule, nullptr);
+    // Below the clicked form, so that the click reaches it first.
+    GUI::CForm* pClicked = pModule->GetForm(0u);
+    pModule->RemoveForm(pClicked);
+    constexpr uint32_t kForms = 40000;
+    std::vector<Base::CHandle<GUI::CForm>> Forms;
+    for (uint32_t i = 0; i < kForms; ++i)
+    {
+        auto* pForm = new GUI::CForm(Base::CCRCString("Many"));
+        pModule->AddForm(pForm);
+        Forms.emplace_back(pForm);
+    }
+    pModule->AddForm(pClicked);
+    Records().clear();
+    m_Harness.Click(50, 50);
+    EXPECT_EQ(Records(), Strings{"cleared"});
+    EXPECT_EQ(pModule->GetFormCount(), 0u);
+    m_Harness.Update();
+    EXPECT_TRUE(std::none_of(Forms.begin(), Forms.end(), [](const auto& _Form) { return _Form.IsAlive(); }));
+    m_Harness.Gui().DestroyModule(pModule);
+}
+
 class GuiScriptDialogTest : public GuiScriptApiTest
 {
 protected:

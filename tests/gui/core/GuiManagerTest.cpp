@@ -387,3 +387,29 @@ TEST_F(GuiManagerTest, DrawOrderMatchesTheGolden)
     RenderTest::ExpectMatchesGolden(Frame, Size.x, Size.y, GoldenPath("GuiDrawOrder.png"));
 }
 } // namespace
+
+namespace
+{
+// Whether a module still holds a form is asked per form in every update and
+// input offer, and a clear takes every form out: each costs the module's
+// forms once, not once per form (40,000 forms took seconds a frame).
+TEST_F(GuiManagerTest, AModuleOfManyFormsCostsEachFrameInStepWithTheirCount)
+{
+    GUI::CGuiModule* pModule = m_Gui.CreateModule("Many");
+    pModule->ActivateInputHandle();
+    constexpr size_t kForms = 40000;
+    for (size_t i = 0; i < kForms; ++i)
+        pModule->AddForm(new GUI::CForm(Base::CCRCString("Many")));
+    CProbeForm* pLast = AddProbe(pModule, "last", true);
+    for (int iFrame = 0; iFrame < 3; ++iFrame)
+        EXPECT_TRUE(m_Gui.Update(0.01f));
+    EXPECT_TRUE(m_Harness.PressMouse());
+    EXPECT_EQ(m_Journal, std::vector<std::string>{"last"});
+    EXPECT_EQ(pModule->GetFormCount(), kForms + 1);
+    const Base::CHandle<GUI::CForm> Last(pLast);
+    pModule->Clear(true);
+    EXPECT_EQ(pModule->GetFormCount(), 0u);
+    EXPECT_FALSE(Last.IsAlive());
+    EXPECT_FALSE(pModule->HoldsForm(pLast));
+}
+} // namespace

@@ -279,6 +279,58 @@ TEST_F(DebugModuleFixture, GuiDataWithoutTheDebugFormsTypeRefusesTheScriptsCall)
         delete pCommand;
 }
 
+// The texts and gauges of the debug forms are window types of the GUI's
+// data as well: data without one, or holding it as another class, leaves
+// that part out of every form (reported), and the game goes on.
+TEST_F(DebugModuleFixture, GuiDataWithoutAPartOfTheFormsLeavesThatPartOut)
+{
+    PlaceCreep(TileCenter(3, 1));
+    PlaceTower(TileCenter(3, 3));
+    GUI::CComponentFactory& Factory = *GUI::GetGuiManager()->GetComponentFactory();
+    GUI::CGuiCommand* pButton = GUI::GetGuiManager()->GetCommandInterpreter()->CreateGuiCommand("Button");
+    GUI::CCreationNode ButtonTree(pButton);
+    ScriptTest::CScriptRunner Runner(Game().GetScriptCompiler());
+    ASSERT_TRUE(Runner.IsReady());
+    // The GUI file's own commands, once taken out of the factory, are this
+    // test's to delete.
+    std::vector<GUI::CGuiCommand*> Original;
+    const struct
+    {
+        const char* m_szType;
+        bool m_bAsAButton;
+    } kCases[] = {{"DefaultGauge", false}, {"DefaultGauge", true}, {"Text", false}};
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(std::string(Case.m_szType) + (Case.m_bAsAButton ? " as a button" : " missing"));
+        const Base::CCRCString Type(Case.m_szType);
+        if (Factory.GetCreationInstruction(Type) != nullptr)
+            Factory.GetCreationInstruction(Type)->VisitPreOrder(
+                [&](GUI::CCreationNode* _pNode)
+                {
+                    if (_pNode->m_Data != pButton)
+                        Original.push_back(_pNode->m_Data);
+                    return true;
+                });
+        Factory.RemoveCreationInstruction(Type);
+        if (Case.m_bAsAButton)
+        {
+            ASSERT_TRUE(Factory.AddCreationInstruction(Type, ButtonTree, nullptr, Case.m_szType));
+        }
+        TestSupport::CFatalThrows Fatal;
+        const TestSupport::CAssertionRecorder Reports;
+        EXPECT_EQ(Runner.Run("GetGame().ShowDebug();"), "");
+        EXPECT_EQ(Module().GetFormCount(), 2u);
+        EXPECT_GT(Reports.GetCount(), 0u);
+        ASSERT_TRUE(m_Harness.Step());
+        Module().OnHideDebug();
+        EXPECT_EQ(Module().GetFormCount(), 0u);
+    }
+    Factory.RemoveCreationInstruction(Base::CCRCString("DefaultGauge"));
+    delete pButton;
+    for (GUI::CGuiCommand* pCommand : Original)
+        delete pCommand;
+}
+
 TEST_F(DebugModuleFixture, WithoutALevelShowingDoesNothing)
 {
     PlaceCreep(TileCenter(3, 1));
