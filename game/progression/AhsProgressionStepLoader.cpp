@@ -79,7 +79,21 @@ void CAhsProgressionStepLoader::Load(const Engine::CResourceHandle& _Resource, B
         return;
     Engine::CAhsDocument Document;
     Engine::ParseBody(Document, _Reader, _uLength);
-    ReadStepData(Step, _Reader, *Document.GetRoot());
+    try
+    {
+        ReadStepData(Step, _Reader, *Document.GetRoot());
+    }
+    catch (...)
+    {
+        // Refused, the step is left as created, not with the keys read
+        // before the damaged one: a step without its file is offered by no
+        // menu as one that can be played.
+        Step->m_strNameIdentifier = Base::CString();
+        Step->m_strDescriptionIdentifier = Base::CString();
+        Step->m_StepFileName = Base::CFileName();
+        Step->m_Preview = Engine::CTypedResourceHandle<Engine::CMaterial>();
+        throw;
+    }
 }
 
 void CAhsProgressionStepLoader::ReadStepData(const Engine::CTypedResourceHandle<CProgressionStepData>& _Step,

@@ -484,12 +484,16 @@ void CLevelLostState::OnEnter(Base::CState* _pPreviousState)
 bool CLevelLostState::Update(float _fDeltaTime)
 {
     CLevelEndState::Update(_fDeltaTime);
-    if (GetTimeInState() >= ReportDelay)
-    {
+    if (GetTimeInState() < ReportDelay)
+        return true;
+    if (!std::exchange(m_bReported, true))
         GetLevel()->ReportLevelLost();
+    // A handler of the report may have put a state over this one (previews
+    // shown over the lost field): that one is not popped in its place, and
+    // this one, should it ever come back on top, leaves without a second
+    // report.
+    if (GetLevel()->GetCurrentState() == this)
         GetLevel()->PopState();
-        return false;
-    }
-    return true;
+    return false;
 }
 } // namespace TD

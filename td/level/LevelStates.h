@@ -153,5 +153,9 @@ class CLevelLostState : public CLevelEndState
 public:
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
+
+private:
+    // The loss is reported once, whatever its handlers push over this state.
+    bool m_bReported = false;
 };
 } // namespace TD

@@ -196,6 +196,10 @@ void CTYXPlayer::ResetTools()
     m_pWrench->Reset();
     m_pZapper->Reset();
     m_pCowBell->Reset();
+    // A handler of the reset's drop or of its cogs may have taken a tool
+    // again: reset, it is neither grabbed nor usable, so the hand lets go of
+    // it too (no locked tool can be taken back meanwhile).
+    m_pHand->DropCurrentTool();
 }
 
 bool CTYXPlayer::IsHandActive() const

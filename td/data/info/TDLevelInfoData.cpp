@@ -14,23 +14,45 @@ Engine::CResourceHandle CAhsTDLevelInfoLoader::CreateResource(const Base::CStrin
 void CAhsTDLevelInfoLoader::ReadStepData(const Engine::CTypedResourceHandle<Game::CProgressionStepData>& _Step,
                                          Base::CStreamReader& _Reader, const Engine::CAhsNode& _Root)
 {
-    Game::CAhsProgressionStepLoader::ReadStepData(_Step, _Reader, _Root);
     Engine::CTypedResourceHandle<CTDLevelInfoData> Data(_Step);
-    if (Data.Get() == nullptr)
-        return;
+    try
+    {
+        Game::CAhsProgressionStepLoader::ReadStepData(_Step, _Reader, _Root);
+        if (Data.Get() != nullptr)
+            ReadLevelKeys(*Data, _Root);
+    }
+    catch (...)
+    {
+        // Refused, the level is left as created (the step's part is left so
+        // by the step's loader): no cow count, unlocked level or cut-scene
+        // of a damaged file is kept.
+        if (CTDLevelInfoData* pData = Data.Get())
+        {
+            pData->m_MenuRtc = Base::CFileName();
+            pData->m_LevelUnlocked = Base::CFileName();
+            pData->m_strCategory = Base::CString();
+            pData->m_strWinRtcIdentifier = Base::CString();
+            pData->m_strLoseRtcIdentifier = Base::CString();
+            pData->m_uCowCount = 0;
+        }
+        throw;
+    }
+}
+
+void CAhsTDLevelInfoLoader::ReadLevelKeys(CTDLevelInfoData& _Data, const Engine::CAhsNode& _Root)
+{
     if (const Engine::CAhsNode* pNode = _Root.FindNode("MenuRtc"))
-        Data->m_MenuRtc = pNode->GetValueAsFileName();
+        _Data.m_MenuRtc = pNode->GetValueAsFileName();
     if (const Engine::CAhsNode* pNode = _Root.FindNode("WinRtcIdentifier"))
-        Data->m_strWinRtcIdentifier = pNode->GetValue();
+        _Data.m_strWinRtcIdentifier = pNode->GetValue();
     if (const Engine::CAhsNode* pNode = _Root.FindNode("LoseRtcIdentifier"))
-        Data->m_strLoseRtcIdentifier = pNode->GetValue();
+        _Data.m_strLoseRtcIdentifier = pNode->GetValue();
     // A cow on every tile of the largest grid at most.
     if (const Engine::CAhsNode* pNode = _Root.FindNode("CowCount"))
-        Data->m_uCowCount = DataFile::ReadUnsigned(*Data, "CowCount", pNode->GetValue(),
-                                                   DataFile::kMostTileIndex + 1);
+        _Data.m_uCowCount = DataFile::ReadUnsigned(_Data, "CowCount", pNode->GetValue(), DataFile::kMostTileIndex + 1);
     if (const Engine::CAhsNode* pNode = _Root.FindNode("Category"))
-        Data->m_strCategory = pNode->GetValue();
+        _Data.m_strCategory = pNode->GetValue();
     if (const Engine::CAhsNode* pNode = _Root.FindNode("LevelUnlocked"))
-        Data->m_LevelUnlocked = pNode->GetValueAsFileName();
+        _Data.m_LevelUnlocked = pNode->GetValueAsFileName();
 }
 } // namespace TD

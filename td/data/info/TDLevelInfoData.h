@@ -36,6 +36,9 @@ public:
     // The step's common keys, then the level's own.
     void ReadStepData(const Engine::CTypedResourceHandle<Game::CProgressionStepData>& _Step,
                       Base::CStreamReader& _Reader, const Engine::CAhsNode& _Root) override;
+
+private:
+    static void ReadLevelKeys(CTDLevelInfoData& _Data, const Engine::CAhsNode& _Root);
 };
 
 using CAhsTDLevelInfoLoaderFactory = Engine::CResourceLoaderFactoryOf<CAhsTDLevelInfoLoader>;

@@ -1124,6 +1124,31 @@ TEST_F(CDataFilesTest, AWrongTopNodeIsReportedNamingTheFile)
     }
 }
 
+// A level info refused for one damaged key is left as created, not with the
+// keys read before it: otherwise the story line would offer its field with no
+// cow count (every win a perfect one) and without the level it unlocks.
+TEST_F(CDataFilesTest, ARefusedLevelInfoIsLeftAsCreated)
+{
+    Manager().SetDeferredLoading(true);
+    WriteResource("Data/Levels/Broken.ahslevelinfo",
+                  Rooted("NameIdentifier LEVEL_NAME\r\nStepFileName Data/Levels/L.ahslevel\r\nMenuRtc Data/Menu.rtc\r\n"
+                         "WinRtcIdentifier WON\r\nCowCount 12 cows\r\nLevelUnlocked Data/Levels/C.ahslevel\r\n"));
+    TestSupport::CAssertionRecorder Reports;
+    Engine::CTypedResourceHandle<TD::CTDLevelInfoData> Info(
+        Manager().LoadResource(Base::CFileName("Data/Levels/Broken.ahslevelinfo")));
+    for (int i = 0; i < 10 && Manager().IsLoading(); ++i)
+        Manager().Update(0.0f);
+    Manager().SetDeferredLoading(false);
+    ASSERT_NE(Info.Get(), nullptr);
+    EXPECT_TRUE(Info->IsLoadFailed());
+    EXPECT_EQ(Info->m_strNameIdentifier, "");
+    EXPECT_FALSE(Info->m_StepFileName.IsValid());
+    EXPECT_FALSE(Info->m_MenuRtc.IsValid());
+    EXPECT_EQ(Info->m_strWinRtcIdentifier, "");
+    EXPECT_EQ(Info->m_uCowCount, 0u);
+    EXPECT_FALSE(Info->m_LevelUnlocked.IsValid());
+}
+
 TEST_F(CDataFilesTest, LevelAndMapLoadDeferredAndAtOnce)
 {
     const std::string kLevel = kLevelHead + "Ship Data/A.ahsship\r\n";

@@ -1629,5 +1629,50 @@ INSTANTIATE_TEST_SUITE_P(
                     SFatalCase{"zapper_without_template", ZapperWithoutTemplate(),
                                "Use zapper is specified on this map but zapper template is invalid"}),
     [](const testing::TestParamInfo<SFatalCase>& _Info) { return std::string(_Info.param.m_szName); });
+// Previews a handler of the level's end asks for come after the end, as if
+// asked just after it: the end is told and recorded once, and the previews
+// show over the ended level.
+class CPreviewsOnEnd : public Base::CEventSubscriber<void(TD::CLevel*, TD::LevelEnding::Type)>
+{
+public:
+    void Call(TD::CLevel* _pLevel, TD::LevelEnding::Type _Ending) override
+    {
+        m_Endings.push_back(_Ending);
+        if (m_Endings.size() == 1)
+            _pLevel->StartPreviews();
+    }
+    std::vector<TD::LevelEnding::Type> m_Endings;
+};
+
+TEST_F(LevelTest, PreviewsAskedAsTheEndIsToldComeAfterAnEndToldOnce)
+{
+    for (const TD::LevelEnding::Type Ending : {TD::LevelEnding::Lose, TD::LevelEnding::Win})
+    {
+        SCOPED_TRACE(Ending == TD::LevelEnding::Lose ? "lost" : "won");
+        SLevelSpec Spec;
+        Spec.m_Waves = {{}};
+        ASSERT_NE(StartLevel(Spec), nullptr);
+        const TD::SLevelResults Before = m_pInfo->GetResults(false);
+        CPreviewsOnEnd Ends;
+        Level()->RegisterToEventEnded(&Ends);
+        Level()->Start();
+        ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelWonState>(Level()); }));
+        if (Ending == TD::LevelEnding::Lose)
+            for (TD::CCow* pCow : std::vector<TD::CCow*>(Level()->GetCows()))
+            {
+                Level()->GetMap()->Unregister(pCow);
+                Level()->RemoveCow(pCow);
+            }
+        Steps(200);
+        Level()->UnregisterFromEventEnded(&Ends);
+        EXPECT_EQ(Ends.m_Endings, std::vector<TD::LevelEnding::Type>{Ending});
+        const TD::SLevelResults After = m_pInfo->GetResults(false);
+        EXPECT_EQ(After.m_uLostCount - Before.m_uLostCount, Ending == TD::LevelEnding::Lose ? 1 : 0);
+        EXPECT_EQ(After.m_uWonCount - Before.m_uWonCount, Ending == TD::LevelEnding::Win ? 1 : 0);
+        EXPECT_TRUE(IsIn<TD::CLevelSeeFieldState>(Level()));
+        Game().DestroyCurrentLevel();
+    }
+}
+
 } // namespace
 } // namespace LevelTest

@@ -200,6 +200,60 @@ TEST_F(ToolsTest, WrenchTakesTheTowerFirstAndCountsDeckObjectsOnly)
     Hand().Deactivate();
 }
 
+// A handler of an event the reset between fields raises (the drop of the
+// tool in hand, the cogs emptied) that takes the wrench again acts as just
+// after that event: the reset that follows locks the wrench and leaves the
+// hand empty, so the next field, which keeps the wrench locked, cannot take
+// a tower apart with it.
+TEST_F(ToolsTest, AWrenchTakenAgainDuringTheResetIsPutAwayAndLocked)
+{
+    struct SCase
+    {
+        const char* m_szEvent;
+        bool m_bOnDrop;
+        // A tile of its own for the tower of each case.
+        uint8_t m_uRow;
+    };
+    for (const SCase& Case : {SCase{"the drop", true, 1}, SCase{"the cogs emptied", false, 3}})
+    {
+        SCOPED_TRACE(Case.m_szEvent);
+        TD::CWrench* pWrench = Player().GetScrapperTool();
+        pWrench->Unlock();
+        Hand().Activate();
+        Hand().ToggleScrapper();
+        Player().AddCogs(5);
+        bool bActed = false;
+        const auto TakeAgain = [&] {
+            if (!std::exchange(bActed, true))
+                Hand().ToggleScrapper();
+        };
+        TRecorder<void(TD::CPlayerSkill*)> Dropped([&](TD::CPlayerSkill*) { TakeAgain(); });
+        TRecorder<void(uint32_t, uint32_t)> Cogs([&](uint32_t, uint32_t) { TakeAgain(); });
+        if (Case.m_bOnDrop)
+            pWrench->RegisterToEventDropped(&Dropped);
+        else
+            Player().RegisterToEventCogCountChanged(&Cogs);
+        Player().Reset();
+        pWrench->UnregisterFromEventDropped(&Dropped);
+        Player().UnregisterFromEventCogCountChanged(&Cogs);
+        ASSERT_TRUE(bActed);
+
+        EXPECT_FALSE(Hand().IsUsingTool());
+        EXPECT_EQ(Hand().GetCurrentTool(), nullptr);
+        EXPECT_FALSE(pWrench->IsGrabbed());
+        EXPECT_TRUE(pWrench->IsLocked());
+        TRecorder<void(TD::CWrench*)> Used;
+        pWrench->RegisterToEventUsed(&Used);
+        Place<TD::CTower>(m_Cannon, TileCenter(Case.m_uRow, 1));
+        Move(TileCenter(Case.m_uRow, 1));
+        Release();
+        EXPECT_EQ(Used.m_iCalls, 0);
+        EXPECT_EQ(m_pMap->GetTowersOnTile(Case.m_uRow, 1).ToVector().size(), 1u);
+        pWrench->UnregisterFromEventUsed(&Used);
+        Hand().Deactivate();
+    }
+}
+
 struct SBuildCase
 {
     const char* m_szName;
