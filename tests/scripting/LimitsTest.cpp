@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -75,8 +77,15 @@ protected:
         EXPECT_TRUE(Scripting::RegisterGlobalProperty(pCompiler, "CTicker Ticker", m_pTicker.get()));
     }
 
+    static int64_t ThreadMilliseconds()
+    {
+        timespec Now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+        return static_cast<int64_t>(Now.tv_sec) * 1000 + Now.tv_nsec / 1000000;
+    }
+
     // Runs _Call, whose script call must fail alone: reported, its owner
-    // told, the program going on; answers how long it took.
+    // told, the program going on; answers how long its thread worked.
     template <class F>
     int64_t EndsAsScriptException(F _Call, const char* _szException)
     {
@@ -86,10 +95,11 @@ protected:
         std::vector<std::string> Told;
         const Scripting::ScriptFailureListener Previous = Scripting::SetScriptFailureListener(
             [&Told](const Scripting::SScriptFailure& _Failure) { Told.push_back(_Failure.m_strWhat); });
-        const auto Start = std::chrono::steady_clock::now();
+        // The budget is of the time the thread works: measured the same way,
+        // a loaded machine that holds the thread up changes nothing here.
+        const int64_t Start = ThreadMilliseconds();
         EXPECT_NO_THROW(_Call());
-        const auto Elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count();
+        const int64_t Elapsed = ThreadMilliseconds() - Start;
         Scripting::SetScriptFailureListener(Previous);
         EXPECT_TRUE(Log.Contains(std::string("An exception occurred in the script\n") + _szException));
         EXPECT_TRUE(Log.Contains("Call Stack"));
