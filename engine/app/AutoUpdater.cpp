@@ -201,6 +201,7 @@ void CAutoUpdaterState::PostForm(std::initializer_list<const char*> _Names,
     m_Received.Clear();
     m_HeaderScan = 0;
     m_HeaderEnd = 0;
+    m_HeaderRetryScan = 0;
     m_bHeaderParsed = false;
     m_BodyLength = -1;
     m_eChunkScan = EChunkScan::SizeLine;
@@ -222,9 +223,16 @@ bool CAutoUpdaterState::MayBeComplete()
         if (m_HeaderEnd == 0)
             return m_Received.GetSize() > Base::CHttpResponse::MaxHeaderSize;
     }
-    if (!m_bHeaderParsed)
-        return true;
     const size_t Size = m_Received.GetSize();
+    if (!m_bHeaderParsed)
+    {
+        if (m_HeaderRetryScan == 0)
+            return true;
+        const uint8_t* pData = m_Received.GetData();
+        const void* pLineEnd = std::memchr(pData + m_HeaderRetryScan, '\n', Size - m_HeaderRetryScan);
+        m_HeaderRetryScan = Size;
+        return pLineEnd != nullptr;
+    }
     if (m_BodyLength >= 0)
         return Size >= m_HeaderEnd + static_cast<size_t>(m_BodyLength);
     // Parsed from its start once, when the last chunk has come: a reply of
@@ -325,11 +333,17 @@ bool CAutoUpdaterState::TryParse(bool _bFinal)
     pReply->Parse();
     const bool bHeaderCut = pReply->HasError() && pReply->m_ErrorText == "Error: Reply cut short";
     if (bHeaderCut && !_bFinal)
+    {
+        m_HeaderRetryScan = m_Received.GetSize();
         return false;
+    }
     if (!pReply->HasError() && !m_bHeaderParsed)
     {
         m_bHeaderParsed = true;
         m_BodyLength = pReply->m_ContentLength;
+        // The body begins after an HTML reply's length line, not at the
+        // empty line before it.
+        m_HeaderEnd = pReply->GetHeaderSize();
     }
     // The body is read here only to tell whether all of it came; the state
     // reads it again from the start.

@@ -183,6 +183,10 @@ private:
     // (0 until found).
     size_t m_HeaderScan = 0;
     size_t m_HeaderEnd = 0;
+    // A parse that found the header cut short can go further only once
+    // another line has ended: where the search for that line's end goes on
+    // (0 when no parse was cut short).
+    size_t m_HeaderRetryScan = 0;
     // From the header, once parsed: the body's length, or -1 for chunks.
     bool m_bHeaderParsed = false;
     int64_t m_BodyLength = -1;

@@ -514,6 +514,25 @@ TEST_F(AutoUpdaterTest, AChunkedReplyIsParsedOnceWhateverItsChunks)
     EXPECT_LE(m_pUpdater->GetReplyBytesParsed(), uint64_t(3 * strReply.size()));
 }
 
+// An HTML reply without a length gives it on the line after its header: the
+// body begins after that line, and a long one arriving a piece at a time
+// does not have the reply parsed again from its start at each piece.
+TEST_F(AutoUpdaterTest, AnHtmlReplysLengthLineIsParsedOnceWhateverItsPieces)
+{
+    std::string strContent;
+    for (int i = 0; i < 3000; ++i)
+        strContent += static_cast<char>('a' + i % 26);
+    const std::string strReply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n" + std::string(600, ' ') +
+                                 std::to_string(strContent.size()) + "\r\n" + strContent;
+    SUpdateService Service{VersionInfo("m.bhs"), strReply};
+    Service.m_iDripEvery = 1;
+    Service.m_uDripSize = 15;
+    Run(Service);
+    ASSERT_EQ(m_pUpdater->GetStateCode(), Engine::AutoUpdateState::Finished);
+    EXPECT_EQ(ReadFile(m_Folder.Join("downloaded.bhsmasterfile")), strContent);
+    EXPECT_LE(m_pUpdater->GetReplyBytesParsed(), uint64_t(3 * strReply.size()));
+}
+
 // Chunks in the forms the reply's parser reads, arriving after the header:
 // the end is seen whatever the form; a broken chunk fails at the
 // connection's end.
