@@ -533,6 +533,26 @@ TEST_F(AutoUpdaterTest, AnHtmlReplysLengthLineIsParsedOnceWhateverItsPieces)
     EXPECT_LE(m_pUpdater->GetReplyBytesParsed(), uint64_t(3 * strReply.size()));
 }
 
+// The reply's parser drops every CR of a line: a header whose empty line
+// holds several ends there too, and the download ends with its body while
+// the connection stays open.
+TEST_F(AutoUpdaterTest, AHeaderEndedInAnyFormTheParserReadsEndsWithItsBody)
+{
+    for (const char* szEnd : {"\n\r\r\n", "\r\n\r\r\r\n"})
+    {
+        m_Codes.clear();
+        m_pUpdater.reset();
+        SUpdateService Service{VersionInfo("m.bhs"),
+                               std::string("HTTP/1.1 200 OK\r\nContent-Length: 3") + szEnd + "abc"};
+        Service.m_iDripEvery = 1;
+        Service.m_uDripSize = 2;
+        Run(Service, 3000);
+        ASSERT_EQ(m_pUpdater->GetStateCode(), Engine::AutoUpdateState::Finished);
+        EXPECT_EQ(ReadFile(m_Folder.Join("downloaded.bhsmasterfile")), "abc");
+        std::filesystem::remove(m_Folder.Join("downloaded.bhsmasterfile"));
+    }
+}
+
 // Chunks in the forms the reply's parser reads, arriving after the header:
 // the end is seen whatever the form; a broken chunk fails at the
 // connection's end.
