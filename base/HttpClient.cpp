@@ -660,6 +660,13 @@ void CHttpClient::Request(CHttpResponse& _Response, const CString& _strText, boo
         // A closed connection brings nothing more: waiting on is pointless.
         if (_Response.m_bTimedOut || m_pSocket->IsClosedByPeer())
             break;
+        // The caller's deadline came first (its connection took part of the
+        // time): no wait is left, so the answer is late.
+        if (GetTimeInMilliseconds() >= m_pSocket->GetDeadline())
+        {
+            _Response.m_bTimedOut = true;
+            break;
+        }
     }
     _Response.m_ElapsedTime = static_cast<int32_t>(GetTimeInMilliseconds() - Start);
     if (_Response.m_bTimedOut)

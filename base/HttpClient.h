@@ -59,6 +59,9 @@ public:
     bool IsBodyAtEnd();
     // True when the body was read to its end without a fault.
     bool IsBodyComplete() const;
+    // How many bytes of the reply came before its body: after Parse, the
+    // header and, for an HTML reply that gave its length apart, that line.
+    uint32_t GetHeaderSize() const { return m_pRawReader != nullptr ? m_pRawReader->GetPosition() : 0; }
 
     uint8_t m_VersionMajor = 0;
     uint8_t m_VersionMinor = 0;

@@ -52,23 +52,26 @@ uint32_t ParseErrorNumber(const Base::CArray<Base::CString>& _Words, size_t _Ind
 }
 
 // Where a header ends: just past the empty line after it, or 0 when it has
-// not come yet. The search goes on from _From, which it moves on.
-size_t FindHeaderEnd(const Base::CBuffer& _Data, size_t& _From)
+// not come yet. As the reply's parser reads lines, a line ends at LF and
+// its CRs are dropped, so the empty line is an LF after an LF with only CRs
+// between. The search goes on from _From, which it moves on, with
+// _bLineEmpty telling whether the line there holds nothing but CRs so far.
+size_t FindHeaderEnd(const Base::CBuffer& _Data, size_t& _From, bool& _bLineEmpty)
 {
     const uint8_t* pData = _Data.GetData();
     const size_t Size = _Data.GetSize();
     for (size_t i = _From; i < Size; ++i)
     {
-        // A line ends at LF (the CR before it is dropped), so the empty line
-        // is LF LF or LF CR LF.
-        if (pData[i] != '\n')
-            continue;
-        if (i + 1 < Size && pData[i + 1] == '\n')
-            return i + 2;
-        if (i + 2 < Size && pData[i + 1] == '\r' && pData[i + 2] == '\n')
-            return i + 3;
+        if (pData[i] == '\n')
+        {
+            if (_bLineEmpty)
+                return i + 1;
+            _bLineEmpty = true;
+        }
+        else if (pData[i] != '\r')
+            _bLineEmpty = false;
     }
-    _From = Size > 2 ? Size - 2 : 0;
+    _From = Size;
     return 0;
 }
 } // namespace
@@ -200,7 +203,9 @@ void CAutoUpdaterState::PostForm(std::initializer_list<const char*> _Names,
     m_pReplyBytes.reset();
     m_Received.Clear();
     m_HeaderScan = 0;
+    m_bHeaderLineEmpty = false;
     m_HeaderEnd = 0;
+    m_HeaderRetryScan = 0;
     m_bHeaderParsed = false;
     m_BodyLength = -1;
     m_eChunkScan = EChunkScan::SizeLine;
@@ -217,14 +222,21 @@ bool CAutoUpdaterState::MayBeComplete()
 {
     if (m_HeaderEnd == 0)
     {
-        m_HeaderEnd = FindHeaderEnd(m_Received, m_HeaderScan);
+        m_HeaderEnd = FindHeaderEnd(m_Received, m_HeaderScan, m_bHeaderLineEmpty);
         // A header too long to be one is parsed now, and refused.
         if (m_HeaderEnd == 0)
             return m_Received.GetSize() > Base::CHttpResponse::MaxHeaderSize;
     }
-    if (!m_bHeaderParsed)
-        return true;
     const size_t Size = m_Received.GetSize();
+    if (!m_bHeaderParsed)
+    {
+        if (m_HeaderRetryScan == 0)
+            return true;
+        const uint8_t* pData = m_Received.GetData();
+        const void* pLineEnd = std::memchr(pData + m_HeaderRetryScan, '\n', Size - m_HeaderRetryScan);
+        m_HeaderRetryScan = Size;
+        return pLineEnd != nullptr;
+    }
     if (m_BodyLength >= 0)
         return Size >= m_HeaderEnd + static_cast<size_t>(m_BodyLength);
     // Parsed from its start once, when the last chunk has come: a reply of
@@ -325,11 +337,17 @@ bool CAutoUpdaterState::TryParse(bool _bFinal)
     pReply->Parse();
     const bool bHeaderCut = pReply->HasError() && pReply->m_ErrorText == "Error: Reply cut short";
     if (bHeaderCut && !_bFinal)
+    {
+        m_HeaderRetryScan = m_Received.GetSize();
         return false;
+    }
     if (!pReply->HasError() && !m_bHeaderParsed)
     {
         m_bHeaderParsed = true;
         m_BodyLength = pReply->m_ContentLength;
+        // The body begins after an HTML reply's length line, not at the
+        // empty line before it.
+        m_HeaderEnd = pReply->GetHeaderSize();
     }
     // The body is read here only to tell whether all of it came; the state
     // reads it again from the start.

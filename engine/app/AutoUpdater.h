@@ -182,7 +182,14 @@ private:
     // Where the search for the header's end goes on, and where it ended
     // (0 until found).
     size_t m_HeaderScan = 0;
+    // The line the search stands in holds only CRs so far (the status line
+    // never counts as the empty one).
+    bool m_bHeaderLineEmpty = false;
     size_t m_HeaderEnd = 0;
+    // A parse that found the header cut short can go further only once
+    // another line has ended: where the search for that line's end goes on
+    // (0 when no parse was cut short).
+    size_t m_HeaderRetryScan = 0;
     // From the header, once parsed: the body's length, or -1 for chunks.
     bool m_bHeaderParsed = false;
     int64_t m_BodyLength = -1;

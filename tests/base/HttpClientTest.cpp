@@ -399,6 +399,64 @@ TEST_F(HttpLoopbackTest, ASlowDripReplyStopsAtTheReplyTimeLimit)
     EXPECT_LT(Base::GetTimeInMilliseconds() - Start, 1500u);
 }
 
+// Counts the readiness tests of its sockets.
+class CWaitCountingNetworkManager : public Base::CWin32NetworkManager
+{
+public:
+    class CSocket : public Base::CWin32Socket
+    {
+    public:
+        CSocket(const CString& _strHost, int32_t _Port, uint64_t& _uWaits)
+            : CWin32Socket(_strHost, _Port), m_uWaits(_uWaits)
+        {
+        }
+        bool IsDataAvailable() const override
+        {
+            ++m_uWaits;
+            return CWin32Socket::IsDataAvailable();
+        }
+
+    private:
+        uint64_t& m_uWaits;
+    };
+    Base::CSocket* CreateSocket(const CString& _strHost, int32_t _Port) override
+    {
+        return new CSocket(_strHost, _Port, m_uWaits);
+    }
+    uint64_t m_uWaits = 0;
+};
+
+// The caller's deadline ends the wait for the answer, also when it comes
+// before the time-out: nothing is left to wait for, so nothing spins on.
+TEST(HttpClientDeadline, TheCallersDeadlineEndsTheWaitAsATimeOut)
+{
+    CLoopbackServer Server(
+        [](CLoopbackConnection& _Connection)
+        {
+            std::string strHeader, strBody;
+            if (_Connection.ReadRequest(strHeader, strBody))
+                CLoopbackConnection::Sleep(1500);
+        },
+        3000);
+    for (bool bGet : {false, true})
+    {
+        SCOPED_TRACE(bGet ? "Get" : "Post");
+        CWaitCountingNetworkManager Manager;
+        CHttpClient Client(&Manager);
+        Client.SetTimeout(700);
+        Client.SetDeadline(Base::GetTimeInMilliseconds() + 100);
+        ASSERT_TRUE(Client.Connect(Server.GetHost()));
+        CHttpResponse Response;
+        if (bGet)
+            Client.Get(Response, "x");
+        else
+            Client.Post(Response, "x", Texts({"Function"}), Texts({"Ping"}));
+        EXPECT_TRUE(Response.m_bTimedOut);
+        // Each test waits up to the socket's time-out: a handful fill 100 ms.
+        EXPECT_LT(Manager.m_uWaits, 50u);
+    }
+}
+
 TEST(SocketTest, WaitsOnlyForTheTimeOutAndSeesPendingData)
 {
     CLoopbackServer Server(

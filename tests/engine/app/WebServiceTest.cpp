@@ -514,6 +514,45 @@ TEST_F(AutoUpdaterTest, AChunkedReplyIsParsedOnceWhateverItsChunks)
     EXPECT_LE(m_pUpdater->GetReplyBytesParsed(), uint64_t(3 * strReply.size()));
 }
 
+// An HTML reply without a length gives it on the line after its header: the
+// body begins after that line, and a long one arriving a piece at a time
+// does not have the reply parsed again from its start at each piece.
+TEST_F(AutoUpdaterTest, AnHtmlReplysLengthLineIsParsedOnceWhateverItsPieces)
+{
+    std::string strContent;
+    for (int i = 0; i < 3000; ++i)
+        strContent += static_cast<char>('a' + i % 26);
+    const std::string strReply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n" + std::string(600, ' ') +
+                                 std::to_string(strContent.size()) + "\r\n" + strContent;
+    SUpdateService Service{VersionInfo("m.bhs"), strReply};
+    Service.m_iDripEvery = 1;
+    Service.m_uDripSize = 15;
+    Run(Service);
+    ASSERT_EQ(m_pUpdater->GetStateCode(), Engine::AutoUpdateState::Finished);
+    EXPECT_EQ(ReadFile(m_Folder.Join("downloaded.bhsmasterfile")), strContent);
+    EXPECT_LE(m_pUpdater->GetReplyBytesParsed(), uint64_t(3 * strReply.size()));
+}
+
+// The reply's parser drops every CR of a line: a header whose empty line
+// holds several ends there too, and the download ends with its body while
+// the connection stays open.
+TEST_F(AutoUpdaterTest, AHeaderEndedInAnyFormTheParserReadsEndsWithItsBody)
+{
+    for (const char* szEnd : {"\n\r\r\n", "\r\n\r\r\r\n"})
+    {
+        m_Codes.clear();
+        m_pUpdater.reset();
+        SUpdateService Service{VersionInfo("m.bhs"),
+                               std::string("HTTP/1.1 200 OK\r\nContent-Length: 3") + szEnd + "abc"};
+        Service.m_iDripEvery = 1;
+        Service.m_uDripSize = 2;
+        Run(Service, 3000);
+        ASSERT_EQ(m_pUpdater->GetStateCode(), Engine::AutoUpdateState::Finished);
+        EXPECT_EQ(ReadFile(m_Folder.Join("downloaded.bhsmasterfile")), "abc");
+        std::filesystem::remove(m_Folder.Join("downloaded.bhsmasterfile"));
+    }
+}
+
 // Chunks in the forms the reply's parser reads, arriving after the header:
 // the end is seen whatever the form; a broken chunk fails at the
 // connection's end.
