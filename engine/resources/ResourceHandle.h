@@ -97,17 +97,22 @@ public:
         Bind("!IsValidHandle() || (*m_oIter)->IsTypeOf(Base::CTypeInfo<T>::GetID())");
     }
 
+    // The source is read before the old resource goes: freeing it may
+    // destroy the source, a handle the old resource held.
     CTypedResourceHandle& operator=(const CTypedResourceHandle& _Other)
     {
+        T* pResource = _Other.Get();
         CResourceHandle::operator=(_Other);
-        m_pResource = _Other.Get();
+        m_pResource = pResource;
         return *this;
     }
     CTypedResourceHandle& operator=(CTypedResourceHandle&& _Other)
     {
+        if (&_Other == this)
+            return *this;
         T* pResource = _Other.m_pResource;
-        CResourceHandle::operator=(std::move(_Other));
         _Other.m_pResource = nullptr;
+        CResourceHandle::operator=(std::move(_Other));
         m_pResource = pResource;
         return *this;
     }

@@ -26,6 +26,15 @@ public:
     Engine::CResourceHandle m_Held;
 };
 
+// Holds a handle on another resource of its own class, as a chain of
+// templates or steps does.
+class CLink : public CTestResource
+{
+    BASE_DECLARE_TYPE(CLink, CTestResource)
+public:
+    Engine::CTypedResourceHandle<CLink> m_Next;
+};
+
 class CTexture : public CTestResource
 {
     BASE_DECLARE_TYPE(CTexture, CTestResource)
@@ -255,6 +264,28 @@ TEST_F(ResourceHandleTest, FreeingAResourceReleasesTheHandlesItHolds)
     Holder.Release();
     EXPECT_EQ(s_Destroyed, 2);
     EXPECT_FALSE(IsKnown("held"));
+}
+
+// Stepping a handle along a chain: the handle assigned from may live inside
+// the resource that the assignment frees.
+TEST_F(ResourceHandleTest, AssignmentFromAHandleInsideTheFreedResource)
+{
+    for (const bool bMove : {false, true})
+    {
+        SCOPED_TRACE(bMove ? "move" : "copy");
+        s_Destroyed = 0;
+        auto Current = Get<CLink>("first");
+        Current->m_Next = Get<CLink>("second");
+        CLink* pSecond = Current->m_Next.Get();
+        if (bMove)
+            Current = std::move(Current->m_Next);
+        else
+            Current = Current->m_Next;
+        EXPECT_EQ(s_Destroyed, 1);
+        EXPECT_FALSE(IsKnown("first"));
+        EXPECT_EQ(Current.Get(), pSecond);
+        EXPECT_EQ(pSecond->GetRefCount(), 1u);
+    }
 }
 
 // A name pointed at another entry keeps that entry when the resource first
