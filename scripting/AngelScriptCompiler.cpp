@@ -131,10 +131,18 @@ void CAngelScriptCompiler::AddScriptsToProgram(Engine::CProgram* _pProgram)
     bool bRefused = false;
     for (size_t i = 0; i < Texts.size(); ++i)
     {
-        if (GetNestingDepth(Texts[i]) > kMaxNesting)
+        const SScriptShape Shape = MeasureScript(Texts[i]);
+        if (Shape.m_iDepth > kMaxNesting)
         {
             Report(Names[i] + " (0, 0): ERROR: nesting deeper than " + Base::CString(std::to_string(kMaxNesting)) +
                        " levels",
+                   Base::LogLevel::Error);
+            bRefused = true;
+        }
+        if (Shape.m_iLongestStatement > kMaxOperators)
+        {
+            Report(Names[i] + " (0, 0): ERROR: a statement of more than " +
+                       Base::CString(std::to_string(kMaxOperators)) + " operators",
                    Base::LogLevel::Error);
             bRefused = true;
         }
@@ -213,7 +221,7 @@ struct SBlock
 };
 } // namespace
 
-int GetNestingDepth(std::string_view _strText)
+SScriptShape MeasureScript(std::string_view _strText)
 {
     // Brackets nest, and so do the right-associative operators: each
     // assignment or "?" of one statement is a level of the parser's
@@ -223,6 +231,9 @@ int GetNestingDepth(std::string_view _strText)
     // The headers and else branches of every open block, summed.
     int iStatements = 0;
     int iDeepest = 0;
+    // Operators and commas of the statement under way.
+    int iOperators = 0;
+    int iLongest = 0;
     std::vector<SBlock> Blocks(1);
     const size_t Size = _strText.size();
     const auto Deeper = [&] {
@@ -276,6 +287,12 @@ int GetNestingDepth(std::string_view _strText)
                 Block.m_iElses = 0;
             }
         }
+        if (Word.empty() && std::string_view("+-*/%&|^<>,?!~").find(c) != std::string_view::npos)
+        {
+            ++iOperators;
+            if (iOperators > iLongest)
+                iLongest = iOperators;
+        }
         if (!Word.empty())
         {
             if (Word == "else")
@@ -312,6 +329,7 @@ int GetNestingDepth(std::string_view _strText)
         else if (c == '{')
         {
             iChain = 0;
+            iOperators = 0;
             SBlock Inner;
             Inner.m_iBracketsAtStart = iBrackets;
             Blocks.push_back(Inner);
@@ -325,6 +343,7 @@ int GetNestingDepth(std::string_view _strText)
         else if (c == '}')
         {
             iChain = 0;
+            iOperators = 0;
             if (Blocks.size() > 1)
             {
                 iStatements -= Blocks.back().m_iHeaders + Blocks.back().m_iElses;
@@ -335,6 +354,7 @@ int GetNestingDepth(std::string_view _strText)
         else if (c == ';')
         {
             iChain = 0;
+            iOperators = 0;
             if (iBrackets <= Blocks.back().m_iBracketsAtStart)
                 EndStatement();
         }
@@ -345,6 +365,14 @@ int GetNestingDepth(std::string_view _strText)
             Deeper();
         }
     }
-    return iDeepest;
+    SScriptShape Shape;
+    Shape.m_iDepth = iDeepest;
+    Shape.m_iLongestStatement = iLongest;
+    return Shape;
+}
+
+int GetNestingDepth(std::string_view _strText)
+{
+    return MeasureScript(_strText).m_iDepth;
 }
 } // namespace Scripting

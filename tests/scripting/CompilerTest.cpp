@@ -204,6 +204,39 @@ TEST_F(ScriptCompilerTest, StatementsNestedWithoutBracketsAreRefusedBeforeThePar
     EXPECT_TRUE(CompileAlone(strFlat)->IsCompiled());
 }
 
+TEST_F(ScriptCompilerTest, AStatementOfTooManyOperatorsIsRefusedBeforeTheEngineCompilesIt)
+{
+    // The engine's time for one expression grows with the square of its
+    // operands: 20,000 took seconds. Operators count per statement, outside
+    // strings and comments.
+    EXPECT_EQ(Scripting::MeasureScript("int f(int a) { return a + a * (a - 1); } // + + +").m_iLongestStatement, 3);
+    EXPECT_EQ(Scripting::MeasureScript("void f() { g(1, 2) ; CString s = \"+-*/\"; b = a || c && d; }")
+                  .m_iLongestStatement,
+              4);
+    const int iCount = Scripting::CAngelScriptCompiler::kMaxOperators + 1;
+    std::string strSum = "int f(int a) { return a";
+    std::string strTest = "bool f(bool a) { return a";
+    for (int i = 0; i < 20 * iCount; ++i)
+    {
+        strSum += " + a";
+        strTest += " && a";
+    }
+    for (const std::string& strSource : {strSum + "; }", strTest + "; }"})
+    {
+        Engine::CProgram* pProgram = CompileAlone(strSource);
+        ASSERT_NE(pProgram, nullptr);
+        EXPECT_FALSE(pProgram->IsCompiled());
+        EXPECT_TRUE(m_Messages.Contains("Main.zrass (0, 0): ERROR: a statement of more than " +
+                                        std::to_string(Scripting::CAngelScriptCompiler::kMaxOperators) +
+                                        " operators"));
+    }
+    // As many in statements one after the other build.
+    std::string strSteps = "int f(int a) { int b = 0; ";
+    for (int i = 0; i < iCount; ++i)
+        strSteps += "b = b + a; ";
+    EXPECT_TRUE(CompileAlone(strSteps + "return b; }")->IsCompiled());
+}
+
 TEST_F(ScriptCompilerTest, ConstantsTheEngineCannotFoldAreRefusedBeforeItSeesThem)
 {
     // Each of these ends the process inside the engine (an assertion, or a
