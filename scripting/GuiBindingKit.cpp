@@ -238,16 +238,16 @@ void CGuiSubscriptions::OnWindowDestroyed(CWindow* _pWindow)
     OnDialogDestroyed(_pWindow);
     CGuiSubscriptions& Self = Get();
     std::vector<SEntry> Gone;
-    for (size_t i = 0; i < Self.m_Entries.size();)
-    {
-        if (Self.m_Entries[i].m_pOwner == _pWindow)
-        {
-            Gone.push_back(Self.m_Entries[i]);
-            Self.m_Entries.erase(Self.m_Entries.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-        else
-            ++i;
-    }
+    // In one pass: a window may hold as many subscriptions as a script made.
+    auto oEnd = std::remove_if(Self.m_Entries.begin(), Self.m_Entries.end(),
+                               [&Gone, _pWindow](const SEntry& _Entry)
+                               {
+                                   if (_Entry.m_pOwner != _pWindow)
+                                       return false;
+                                   Gone.push_back(_Entry);
+                                   return true;
+                               });
+    Self.m_Entries.erase(oEnd, Self.m_Entries.end());
     // Released after the list is consistent: a handler's end may reach
     // other subscriptions.
     for (const SEntry& Entry : Gone)
