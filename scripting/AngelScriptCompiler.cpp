@@ -146,6 +146,13 @@ void CAngelScriptCompiler::AddScriptsToProgram(Engine::CProgram* _pProgram)
                    Base::LogLevel::Error);
             bRefused = true;
         }
+        if (Shape.m_iMostCalls > kMaxCalls)
+        {
+            Report(Names[i] + " (0, 0): ERROR: a statement of more than " + Base::CString(std::to_string(kMaxCalls)) +
+                       " calls or indexes",
+                   Base::LogLevel::Error);
+            bRefused = true;
+        }
     }
     // The folding check reads expressions by recursion: only texts within the
     // nesting limit reach it.
@@ -234,6 +241,9 @@ SScriptShape MeasureScript(std::string_view _strText)
     // Operators and commas of the statement under way.
     int iOperators = 0;
     int iLongest = 0;
+    // Calls and indexes of the statement under way.
+    int iCalls = 0;
+    int iMostCalls = 0;
     std::vector<SBlock> Blocks(1);
     const size_t Size = _strText.size();
     const auto Deeper = [&] {
@@ -325,11 +335,15 @@ SScriptShape MeasureScript(std::string_view _strText)
         {
             ++iBrackets;
             Deeper();
+            ++iCalls;
+            if (iCalls > iMostCalls)
+                iMostCalls = iCalls;
         }
         else if (c == '{')
         {
             iChain = 0;
             iOperators = 0;
+            iCalls = 0;
             SBlock Inner;
             Inner.m_iBracketsAtStart = iBrackets;
             Blocks.push_back(Inner);
@@ -344,6 +358,7 @@ SScriptShape MeasureScript(std::string_view _strText)
         {
             iChain = 0;
             iOperators = 0;
+            iCalls = 0;
             if (Blocks.size() > 1)
             {
                 iStatements -= Blocks.back().m_iHeaders + Blocks.back().m_iElses;
@@ -355,6 +370,7 @@ SScriptShape MeasureScript(std::string_view _strText)
         {
             iChain = 0;
             iOperators = 0;
+            iCalls = 0;
             if (iBrackets <= Blocks.back().m_iBracketsAtStart)
                 EndStatement();
         }
@@ -368,6 +384,7 @@ SScriptShape MeasureScript(std::string_view _strText)
     SScriptShape Shape;
     Shape.m_iDepth = iDeepest;
     Shape.m_iLongestStatement = iLongest;
+    Shape.m_iMostCalls = iMostCalls;
     return Shape;
 }
 

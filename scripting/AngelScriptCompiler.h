@@ -28,6 +28,9 @@ public:
     // Most operators one statement may hold: the engine's time for one
     // expression grows with the square of its operands.
     static constexpr int kMaxOperators = 1024;
+    // Most calls and indexes one statement may hold: a chain of them costs
+    // the engine the cube of its length.
+    static constexpr int kMaxCalls = 256;
 
     CAngelScriptCompiler() = default;
     ~CAngelScriptCompiler() override;
@@ -68,6 +71,8 @@ struct SScriptShape
     int m_iDepth = 0;
     // The most operators and commas of one statement.
     int m_iLongestStatement = 0;
+    // The most calls and indexes (opening brackets) of one statement.
+    int m_iMostCalls = 0;
 };
 // Measured outside strings and comments.
 SScriptShape MeasureScript(std::string_view _strText);

@@ -237,6 +237,31 @@ TEST_F(ScriptCompilerTest, AStatementOfTooManyOperatorsIsRefusedBeforeTheEngineC
     EXPECT_TRUE(CompileAlone(strSteps + "return b; }")->IsCompiled());
 }
 
+TEST_F(ScriptCompilerTest, AStatementOfTooManyCallsOrIndexesIsRefusedBeforeTheEngineCompilesIt)
+{
+    // A chain of calls with arguments, or of indexes, costs the engine the
+    // cube of its length: 2,000 links took half a minute.
+    EXPECT_EQ(Scripting::MeasureScript("void f() { g(a[1], h(2)); } // ((((").m_iMostCalls, 3);
+    const int iCount = Scripting::CAngelScriptCompiler::kMaxCalls + 1;
+    std::string strCalls = "class C { C@ opIndex(int i) { return this; } C@ g(int i) { return this; } }\n"
+                           "void f() { C c; C@ d = c";
+    std::string strIndexes = strCalls;
+    for (int i = 0; i < 8 * iCount; ++i)
+    {
+        strCalls += ".g(0)";
+        strIndexes += "[0]";
+    }
+    for (const std::string& strSource : {strCalls + "; }", strIndexes + "; }"})
+    {
+        Engine::CProgram* pProgram = CompileAlone(strSource);
+        ASSERT_NE(pProgram, nullptr);
+        EXPECT_FALSE(pProgram->IsCompiled());
+        EXPECT_TRUE(m_Messages.Contains("Main.zrass (0, 0): ERROR: a statement of more than " +
+                                        std::to_string(Scripting::CAngelScriptCompiler::kMaxCalls) +
+                                        " calls or indexes"));
+    }
+}
+
 TEST_F(ScriptCompilerTest, ConstantsTheEngineCannotFoldAreRefusedBeforeItSeesThem)
 {
     // Each of these ends the process inside the engine (an assertion, or a
