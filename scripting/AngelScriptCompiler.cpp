@@ -131,10 +131,25 @@ void CAngelScriptCompiler::AddScriptsToProgram(Engine::CProgram* _pProgram)
     bool bRefused = false;
     for (size_t i = 0; i < Texts.size(); ++i)
     {
-        if (GetNestingDepth(Texts[i]) > kMaxNesting)
+        const SScriptShape Shape = MeasureScript(Texts[i]);
+        if (Shape.m_iDepth > kMaxNesting)
         {
             Report(Names[i] + " (0, 0): ERROR: nesting deeper than " + Base::CString(std::to_string(kMaxNesting)) +
                        " levels",
+                   Base::LogLevel::Error);
+            bRefused = true;
+        }
+        if (Shape.m_iLongestStatement > kMaxOperators)
+        {
+            Report(Names[i] + " (0, 0): ERROR: a statement of more than " +
+                       Base::CString(std::to_string(kMaxOperators)) + " operators",
+                   Base::LogLevel::Error);
+            bRefused = true;
+        }
+        if (Shape.m_iMostCalls > kMaxCalls)
+        {
+            Report(Names[i] + " (0, 0): ERROR: a statement of more than " + Base::CString(std::to_string(kMaxCalls)) +
+                       " calls or indexes",
                    Base::LogLevel::Error);
             bRefused = true;
         }
@@ -190,18 +205,57 @@ void CAngelScriptCompiler::Report(const Base::CString& _strLine, int32_t _iLevel
     Base::CLogger::GetInstance().Log(_strLine, _iLevel);
 }
 
-int GetNestingDepth(std::string_view _strText)
+namespace
+{
+bool IsWordCharacter(char _c)
+{
+    return (_c >= 'a' && _c <= 'z') || (_c >= 'A' && _c <= 'Z') || (_c >= '0' && _c <= '9') || _c == '_';
+}
+
+// One level of braces: the statements that take a statement ("if", the
+// loops) opened in it and not ended yet, and the "else" branches its
+// current if-statement has gone through. The parser goes one level deeper
+// for each, whether or not their own statements have braces.
+struct SBlock
+{
+    int m_iHeaders = 0;
+    int m_iElses = 0;
+    // A statement just ended: an "else" may still carry its if-statement on.
+    bool m_bEnded = false;
+    // The brackets open where the block began: a ";" inside a "for (...)" ends
+    // no statement.
+    int m_iBracketsAtStart = 0;
+};
+} // namespace
+
+SScriptShape MeasureScript(std::string_view _strText)
 {
     // Brackets nest, and so do the right-associative operators: each
     // assignment or "?" of one statement is a level of the parser's
     // recursion just like a bracket.
     int iBrackets = 0;
     int iChain = 0;
+    // The headers and else branches of every open block, summed.
+    int iStatements = 0;
     int iDeepest = 0;
+    // Operators and commas of the statement under way.
+    int iOperators = 0;
+    int iLongest = 0;
+    // Calls and indexes of the statement under way.
+    int iCalls = 0;
+    int iMostCalls = 0;
+    std::vector<SBlock> Blocks(1);
     const size_t Size = _strText.size();
     const auto Deeper = [&] {
-        if (iBrackets + iChain > iDeepest)
-            iDeepest = iBrackets + iChain;
+        const int iDepth = iBrackets + static_cast<int>(Blocks.size()) - 1 + iChain + iStatements;
+        if (iDepth > iDeepest)
+            iDeepest = iDepth;
+    };
+    const auto EndStatement = [&] {
+        SBlock& Block = Blocks.back();
+        iStatements -= Block.m_iHeaders;
+        Block.m_iHeaders = 0;
+        Block.m_bEnded = true;
     };
     for (size_t i = 0; i < Size; ++i)
     {
@@ -212,11 +266,57 @@ int GetNestingDepth(std::string_view _strText)
         {
             while (i < Size && _strText[i] != '\n')
                 ++i;
+            continue;
         }
-        else if (c == '/' && Next == '*')
+        if (c == '/' && Next == '*')
         {
             const size_t End = _strText.find("*/", i + 2);
             i = End == std::string_view::npos ? Size : End + 1;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        std::string_view Word;
+        if (IsWordCharacter(c))
+        {
+            size_t End = i + 1;
+            while (End < Size && IsWordCharacter(_strText[End]))
+                ++End;
+            Word = _strText.substr(i, End - i);
+            i = End - 1;
+        }
+        // Whatever follows the end of a statement other than "else" ends the
+        // if-statement it belonged to.
+        SBlock& Block = Blocks.back();
+        if (Block.m_bEnded)
+        {
+            Block.m_bEnded = false;
+            if (Word != "else")
+            {
+                iStatements -= Block.m_iElses;
+                Block.m_iElses = 0;
+            }
+        }
+        if (Word.empty() && std::string_view("+-*/%&|^<>,?!~").find(c) != std::string_view::npos)
+        {
+            ++iOperators;
+            if (iOperators > iLongest)
+                iLongest = iOperators;
+        }
+        if (!Word.empty())
+        {
+            if (Word == "else")
+            {
+                ++Block.m_iElses;
+                ++iStatements;
+                Deeper();
+            }
+            else if (Word == "if" || Word == "while" || Word == "for" || Word == "do" || Word == "switch")
+            {
+                ++Block.m_iHeaders;
+                ++iStatements;
+                Deeper();
+            }
         }
         else if (c == '"' && _strText.compare(i, 3, "\"\"\"") == 0)
         {
@@ -231,23 +331,48 @@ int GetNestingDepth(std::string_view _strText)
                     ++i;
             }
         }
-        else if (c == '(' || c == '[' || c == '{')
+        else if (c == '(' || c == '[')
         {
             ++iBrackets;
-            if (c == '{')
-                iChain = 0;
+            Deeper();
+            ++iCalls;
+            if (iCalls > iMostCalls)
+                iMostCalls = iCalls;
+        }
+        else if (c == '{')
+        {
+            iChain = 0;
+            iOperators = 0;
+            iCalls = 0;
+            SBlock Inner;
+            Inner.m_iBracketsAtStart = iBrackets;
+            Blocks.push_back(Inner);
             Deeper();
         }
-        else if (c == ')' || c == ']' || c == '}')
+        else if (c == ')' || c == ']')
         {
             if (iBrackets > 0)
                 --iBrackets;
-            if (c == '}')
-                iChain = 0;
+        }
+        else if (c == '}')
+        {
+            iChain = 0;
+            iOperators = 0;
+            iCalls = 0;
+            if (Blocks.size() > 1)
+            {
+                iStatements -= Blocks.back().m_iHeaders + Blocks.back().m_iElses;
+                Blocks.pop_back();
+                EndStatement();
+            }
         }
         else if (c == ';')
         {
             iChain = 0;
+            iOperators = 0;
+            iCalls = 0;
+            if (iBrackets <= Blocks.back().m_iBracketsAtStart)
+                EndStatement();
         }
         else if (c == '?' || (c == '=' && Next != '=' && Previous != '=' && Previous != '!' && Previous != '<' &&
                               Previous != '>'))
@@ -256,6 +381,15 @@ int GetNestingDepth(std::string_view _strText)
             Deeper();
         }
     }
-    return iDeepest;
+    SScriptShape Shape;
+    Shape.m_iDepth = iDeepest;
+    Shape.m_iLongestStatement = iLongest;
+    Shape.m_iMostCalls = iMostCalls;
+    return Shape;
+}
+
+int GetNestingDepth(std::string_view _strText)
+{
+    return MeasureScript(_strText).m_iDepth;
 }
 } // namespace Scripting

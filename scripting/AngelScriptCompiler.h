@@ -25,6 +25,12 @@ public:
     // Deepest bracket nesting a script may use: the engine's parser recurses
     // once per level, and script files are outside input.
     static constexpr int kMaxNesting = 256;
+    // Most operators one statement may hold: the engine's time for one
+    // expression grows with the square of its operands.
+    static constexpr int kMaxOperators = 1024;
+    // Most calls and indexes one statement may hold: a chain of them costs
+    // the engine the cube of its length.
+    static constexpr int kMaxCalls = 256;
 
     CAngelScriptCompiler() = default;
     ~CAngelScriptCompiler() override;
@@ -58,7 +64,17 @@ private:
     Base::CEvent<void(const Base::CString&)> m_EventMessage;
 };
 
-// The deepest nesting of (), [] and {} in a script text, outside strings and
-// comments.
+struct SScriptShape
+{
+    // The deepest nesting of brackets, chained assignments and statements
+    // that take a statement.
+    int m_iDepth = 0;
+    // The most operators and commas of one statement.
+    int m_iLongestStatement = 0;
+    // The most calls and indexes (opening brackets) of one statement.
+    int m_iMostCalls = 0;
+};
+// Measured outside strings and comments.
+SScriptShape MeasureScript(std::string_view _strText);
 int GetNestingDepth(std::string_view _strText);
 } // namespace Scripting

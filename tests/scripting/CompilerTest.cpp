@@ -128,7 +128,8 @@ TEST_F(ScriptCompilerTest, EmptyAndBadSourcesGiveAFailedOrEmptyProgramNeverACras
 TEST_F(ScriptCompilerTest, NestingBeyondTheLimitIsRefusedBeforeTheParser)
 {
     EXPECT_EQ(Scripting::GetNestingDepth("void f() { int a = ((1)); } // ((((((("), 4);
-    // Assignments and "?" of one statement nest like brackets; comparisons do not.
+    // Assignments and "?" of one statement nest like brackets; comparisons do
+    // not (an "if" is a level of its own).
     struct SCase
     {
         const char* m_szText;
@@ -138,7 +139,7 @@ TEST_F(ScriptCompilerTest, NestingBeyondTheLimitIsRefusedBeforeTheParser)
         {"/* {{{{ */ CString s = \"((((\"; CString t = '(';", 1},
         {"a = b = c; d = 1;", 2},
         {"x = a ? b : c ? d : e;", 3},
-        {"if (a == b && c <= d && e != f) {}", 1},
+        {"if (a == b && c <= d && e != f) {}", 2},
         {"void f() { a = (b = c); }", 4},
     };
     for (const SCase& Case : Cases)
@@ -149,6 +150,116 @@ TEST_F(ScriptCompilerTest, NestingBeyondTheLimitIsRefusedBeforeTheParser)
     ASSERT_NE(pProgram, nullptr);
     EXPECT_FALSE(pProgram->IsCompiled());
     EXPECT_TRUE(m_Messages.Contains("Main.zrass (0, 0): ERROR: nesting deeper than 256 levels"));
+}
+
+TEST_F(ScriptCompilerTest, StatementsNestedWithoutBracketsAreRefusedBeforeTheParser)
+{
+    // A statement that takes a statement ("if", "else", loops) is a level of
+    // the engine's recursion too, braces or none: a long "else if" chain nests
+    // as deep as it is long.
+    struct SCase
+    {
+        const char* m_szText;
+        int m_iDepth;
+    };
+    const SCase Cases[] = {
+        {"void f() { if (a) if (b) while (c) x++; }", 5},
+        {"void f() { if (a) x++; else if (b) x++; else if (c) x++; else x--; }", 5},
+        {"void f() { if (a) { x++; } else if (b) { x++; } else { x--; } }", 4},
+        {"void f() { if (a) x++; if (b) x++; for (i = 0; i < 2; i++) x++; }", 4},
+        {"void f() { for (;;) for (;;) do x++; while (a); }", 4},
+        {"void gift() { int iffy = elsewhere; }", 2},
+    };
+    for (const SCase& Case : Cases)
+        EXPECT_EQ(Scripting::GetNestingDepth(Case.m_szText), Case.m_iDepth) << Case.m_szText;
+
+    // Each of these overflowed the engine's stack long before its length
+    // mattered otherwise.
+    const int iCount = 20000;
+    std::string strIfs, strElseIfs, strLoops;
+    for (int i = 0; i < iCount; ++i)
+    {
+        strIfs += "if (a) ";
+        strElseIfs += "else if (n == " + std::to_string(i) + ") a = false; ";
+        strLoops += "for (;;) ";
+    }
+    const std::string Sources[] = {
+        "void f() { bool a = true; int b = 0; " + strIfs + "b = 1; }",
+        "void f(int n) { bool a = true; if (n < 0) a = false; " + strElseIfs + "}",
+        "void f() { int b = 0; " + strLoops + "b = 1; }",
+    };
+    for (const std::string& strSource : Sources)
+    {
+        Engine::CProgram* pProgram = CompileAlone(strSource);
+        ASSERT_NE(pProgram, nullptr);
+        EXPECT_FALSE(pProgram->IsCompiled());
+        EXPECT_TRUE(m_Messages.Contains("Main.zrass (0, 0): ERROR: nesting deeper than 256 levels"));
+    }
+
+    // Statements one after the other do not nest, however many there are.
+    std::string strFlat = "int f(int n) { int b = 0; ";
+    for (int i = 0; i < 500; ++i)
+        strFlat += "if (n == " + std::to_string(i) + ") b++; else b--; while (n > 100000) n--; ";
+    strFlat += "return b; }";
+    EXPECT_TRUE(CompileAlone(strFlat)->IsCompiled());
+}
+
+TEST_F(ScriptCompilerTest, AStatementOfTooManyOperatorsIsRefusedBeforeTheEngineCompilesIt)
+{
+    // The engine's time for one expression grows with the square of its
+    // operands: 20,000 took seconds. Operators count per statement, outside
+    // strings and comments.
+    EXPECT_EQ(Scripting::MeasureScript("int f(int a) { return a + a * (a - 1); } // + + +").m_iLongestStatement, 3);
+    EXPECT_EQ(Scripting::MeasureScript("void f() { g(1, 2) ; CString s = \"+-*/\"; b = a || c && d; }")
+                  .m_iLongestStatement,
+              4);
+    const int iCount = Scripting::CAngelScriptCompiler::kMaxOperators + 1;
+    std::string strSum = "int f(int a) { return a";
+    std::string strTest = "bool f(bool a) { return a";
+    for (int i = 0; i < 20 * iCount; ++i)
+    {
+        strSum += " + a";
+        strTest += " && a";
+    }
+    for (const std::string& strSource : {strSum + "; }", strTest + "; }"})
+    {
+        Engine::CProgram* pProgram = CompileAlone(strSource);
+        ASSERT_NE(pProgram, nullptr);
+        EXPECT_FALSE(pProgram->IsCompiled());
+        EXPECT_TRUE(m_Messages.Contains("Main.zrass (0, 0): ERROR: a statement of more than " +
+                                        std::to_string(Scripting::CAngelScriptCompiler::kMaxOperators) +
+                                        " operators"));
+    }
+    // As many in statements one after the other build.
+    std::string strSteps = "int f(int a) { int b = 0; ";
+    for (int i = 0; i < iCount; ++i)
+        strSteps += "b = b + a; ";
+    EXPECT_TRUE(CompileAlone(strSteps + "return b; }")->IsCompiled());
+}
+
+TEST_F(ScriptCompilerTest, AStatementOfTooManyCallsOrIndexesIsRefusedBeforeTheEngineCompilesIt)
+{
+    // A chain of calls with arguments, or of indexes, costs the engine the
+    // cube of its length: 2,000 links took half a minute.
+    EXPECT_EQ(Scripting::MeasureScript("void f() { g(a[1], h(2)); } // ((((").m_iMostCalls, 3);
+    const int iCount = Scripting::CAngelScriptCompiler::kMaxCalls + 1;
+    std::string strCalls = "class C { C@ opIndex(int i) { return this; } C@ g(int i) { return this; } }\n"
+                           "void f() { C c; C@ d = c";
+    std::string strIndexes = strCalls;
+    for (int i = 0; i < 8 * iCount; ++i)
+    {
+        strCalls += ".g(0)";
+        strIndexes += "[0]";
+    }
+    for (const std::string& strSource : {strCalls + "; }", strIndexes + "; }"})
+    {
+        Engine::CProgram* pProgram = CompileAlone(strSource);
+        ASSERT_NE(pProgram, nullptr);
+        EXPECT_FALSE(pProgram->IsCompiled());
+        EXPECT_TRUE(m_Messages.Contains("Main.zrass (0, 0): ERROR: a statement of more than " +
+                                        std::to_string(Scripting::CAngelScriptCompiler::kMaxCalls) +
+                                        " calls or indexes"));
+    }
 }
 
 TEST_F(ScriptCompilerTest, ConstantsTheEngineCannotFoldAreRefusedBeforeItSeesThem)

@@ -1336,6 +1336,48 @@ void UseButton() { g_Button.Show(); Record("after"); }
     }
 }
 
+TEST_F(GuiScriptApiTest, AWindowDestroyedWithManySubscriptionsLetsThemGoAndKeepsTheOthers)
+{
+    // A script may subscribe one handler as often as it likes; the window's
+    // end lets them all go at once (it took minutes at this count), and the
+    // other windows' subscriptions stay as they were.
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class CHandlers : IEventHandler
+{
+    void OnMany(CWindow@ w) { Record("many"); }
+    void OnOther(CWindow@ w) { Record("other"); }
+}
+CHandlers g_Handlers;
+CButton@ g_Many;
+CButton@ g_Other;
+CWindowEventHandler@ g_OnOther;
+void main()
+{
+    @g_Many = CreateButton("Button", "Many");
+    @g_Other = CreateButton("Button", "Other");
+    g_Many.Hide(); g_Other.Hide();
+    CWindowEventHandler h; h.SetCallback(g_Handlers, WindowEvent(g_Handlers.OnMany));
+    for (int i = 0; i < 200000; ++i)
+        g_Many.RegisterToEventShowed(h);
+    CWindowEventHandler o; o.SetCallback(g_Handlers, WindowEvent(g_Handlers.OnOther));
+    g_Other.RegisterToEventShowed(o);
+    @g_OnOther = o;
+    DestroyComponent(g_Many);
+    Record("end");
+}
+void ShowOther() { g_Other.Show(); g_Other.Hide(); }
+void Unsubscribe() { g_Other.UnregisterFromEventShowed(g_OnOther); }
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    ASSERT_TRUE(pProgram->Execute({}));
+    EXPECT_EQ(Records(), Strings({"end"}));
+    Call(pProgram, "ShowOther");
+    EXPECT_EQ(Records(), Strings({"other"}));
+    Call(pProgram, "Unsubscribe");
+    Call(pProgram, "ShowOther");
+    EXPECT_EQ(Records(), Strings());
+}
+
 // The shipped dialogs from script, answered with the mouse.
 // A handler that clears a module of many forms lets each go as
 // DestroyComponent does: the module's list and the forms waiting for the
