@@ -23,6 +23,7 @@ void PrefetchActorFields(const char* _pActor)
 // far, and the walk under way (0: none).
 uint64_t g_uWalkCount = 0;
 uint64_t g_uCurrentWalk = 0;
+uint64_t g_uRemovalsLookedAt = 0;
 
 // An update not called by a parent's walk starts a walk of its own, and the
 // walk around it goes on once it returns.
@@ -70,15 +71,10 @@ CActor::~CActor()
     // new owner may delete it before the walk is over.
     if (CActorNode* pListNode = m_Node.GetParent(); pListNode != nullptr)
     {
-        CActor* pListParent = pListNode->m_Data;
-        for (size_t i = 0; i < pListParent->m_ChildrenToRemove.GetSize(); ++i)
-        {
-            if (pListParent->m_ChildrenToRemove[i].m_pChild == this)
-            {
-                pListParent->m_ChildrenToRemove.RemoveAt(i);
-                break;
-            }
-        }
+        // Its entry stays as a hole, skipped when the removals are applied:
+        // the other entries keep their places.
+        if (SRemoval* pRemoval = pListNode->m_Data->FindRemoval(this))
+            pRemoval->m_pChild = nullptr;
         pListNode->RemoveChild(&m_Node);
     }
     // Not running any more: the children that left go where they were
@@ -101,13 +97,19 @@ bool CActor::IsLeaving(const CActor* _pChild) const
     return _pChild != nullptr && _pChild->m_pParentActor == nullptr && _pChild->m_Node.GetParent() == &m_Node;
 }
 
+uint64_t CActor::GetRemovalsLookedAt()
+{
+    return g_uRemovalsLookedAt;
+}
+
 CActor::SRemoval* CActor::FindRemoval(const CActor* _pChild)
 {
-    for (SRemoval& Removal : m_ChildrenToRemove)
-    {
-        if (Removal.m_pChild == _pChild)
-            return &Removal;
-    }
+    // A child's slot is where it was queued last; the entry there is its own
+    // only while it waits in this list.
+    ++g_uRemovalsLookedAt;
+    const size_t uSlot = _pChild->m_uRemovalSlot;
+    if (uSlot < m_ChildrenToRemove.GetSize() && m_ChildrenToRemove[uSlot].m_pChild == _pChild)
+        return &m_ChildrenToRemove[uSlot];
     return nullptr;
 }
 
@@ -243,7 +245,10 @@ void CActor::Unlink(CActor* _pChild)
         return;
     }
     if (FindRemoval(_pChild) == nullptr)
+    {
+        _pChild->m_uRemovalSlot = static_cast<uint32_t>(m_ChildrenToRemove.GetSize());
         m_ChildrenToRemove.Add(SRemoval{_pChild, _pChild->IsActive()});
+    }
     _pChild->Deactivate();
 }
 
@@ -469,6 +474,9 @@ void CActor::ApplyDeferredRemovals()
     {
         const SRemoval Removal = m_ChildrenToRemove[i];
         CActor* pChild = Removal.m_pChild;
+        // Deleted while it waited.
+        if (pChild == nullptr)
+            continue;
         m_Node.RemoveChild(&pChild->m_Node);
         pChild->OnParentChanged(this);
         OnChildRemoved(pChild);

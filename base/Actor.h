@@ -87,6 +87,10 @@ public:
     // what is running.
     bool IsRunning() const;
 
+    // The entries of the lists of children waiting for their removal looked
+    // at to find one, by every actor so far.
+    static uint64_t GetRemovalsLookedAt();
+
 protected:
     // Marks one of a derived actor's own methods as running (one that raises
     // events whose handlers may destroy the actor).
@@ -156,6 +160,9 @@ private:
     // had its update of the frame.
     uint64_t m_uWalkSerial = 0;
     uint32_t m_uRunDepth = 0;
+    // Where this actor's entry sits in its list parent's m_ChildrenToRemove
+    // while it waits there.
+    uint32_t m_uRemovalSlot = 0;
     bool m_bToDelete = false;
     bool m_bUpdatingChildren = false;
     // Set by the parent's walk for the call it makes: the update goes on

@@ -3,6 +3,9 @@
 // The owners of effects draw them; the manager only tidies up.
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
+
 #include "base/Actor.h"
 #include "base/Array.h"
 
@@ -31,14 +34,25 @@ public:
     // released ones, once the actor update ran.
     bool Update(float _fDeltaTime) override;
 
-    const Base::CArray<CVfx*>& GetVfxList() const { return m_VfxList; }
-    const Base::CArray<CVfx*>& GetVfxToDestroy() const { return m_VfxToDestroy; }
+    const Base::CArray<CVfx*>& GetVfxList() const;
+    const Base::CArray<CVfx*>& GetVfxToDestroy() const;
+    // The entries of its lists looked at to find an effect, since it was made.
+    uint64_t GetVfxLookedAt() const { return m_uVfxLookedAt; }
 
 private:
     void EndUnplayable();
     void DestroyReleased();
 
-    Base::CArray<CVfx*> m_VfxList;
-    Base::CArray<CVfx*> m_VfxToDestroy;
+    // Each effect's place in each list is kept, as many may end in one
+    // frame; one taken off leaves a hole (null), closed at the next update
+    // or read.
+    using Slots = std::unordered_map<const CVfx*, size_t>;
+    mutable Base::CArray<CVfx*> m_VfxList;
+    mutable Base::CArray<CVfx*> m_VfxToDestroy;
+    mutable Slots m_ListSlots;
+    mutable Slots m_DestroySlots;
+    mutable size_t m_uListHoles = 0;
+    mutable size_t m_uDestroyHoles = 0;
+    uint64_t m_uVfxLookedAt = 0;
 };
 } // namespace Engine

@@ -86,6 +86,8 @@ CMap::~CMap()
     while (!m_AttachedActors.empty())
         (*m_AttachedActors.begin())->SetMap(nullptr);
     m_DrawList.clear();
+    m_DrawSlots.clear();
+    m_uDrawHoles = 0;
     // Whoever still listens (a script's handler kept past the level it
     // watched) hears nothing more: the events go with the map.
     for (std::unique_ptr<CActorEventSlot>& pSlot : m_EventSlots)
@@ -167,6 +169,7 @@ void CMap::Render(Engine::CRenderTarget*& _pTarget)
 
     // Nearly sorted from the last frame: the stable sort keeps equal keys in
     // the order they have had since they were registered.
+    CloseDrawListHoles();
     m_SortScratch.clear();
     m_SortScratch.reserve(m_DrawList.size());
     for (IRenderableByMap* pRenderable : m_DrawList)
@@ -177,7 +180,10 @@ void CMap::Render(Engine::CRenderTarget*& _pTarget)
         std::stable_sort(m_SortScratch.begin(), m_SortScratch.end(),
                          [](const auto& _A, const auto& _B) { return _A.first < _B.first; });
         for (size_t i = 0; i < m_SortScratch.size(); ++i)
+        {
             m_DrawList[i] = m_SortScratch[i].second;
+            m_DrawSlots[m_DrawList[i]] = i;
+        }
     }
     for (size_t i = 0; i < m_SortScratch.size(); ++i)
         m_SortScratch[i].second->Render(_pTarget);
@@ -457,7 +463,7 @@ bool CMap::AddToLists(CMapActor* _pActor)
         return false;
     m_Families[static_cast<size_t>(Family)].m_List.push_back(_pActor);
     m_ActorList.push_back(_pActor);
-    m_DrawList.push_back(_pActor);
+    AddToDrawList(_pActor);
     SEntry& Entry = m_Registry[_pActor];
     Entry.m_Family = Family;
     _pActor->m_MapRegistration = {m_uRegistrySerial, &Entry, 0};
@@ -524,7 +530,7 @@ EMapFamily CMap::RemoveFromLists(const CMapActor* _pActor)
         _pActor->m_MapRegistration = {};
     EraseFirst(Lists.m_List, _pActor);
     EraseFirst(m_ActorList, _pActor);
-    EraseFirst<IRenderableByMap>(m_DrawList, _pActor);
+    RemoveFromDrawList(_pActor);
     return Family;
 }
 
@@ -642,15 +648,21 @@ void CMap::CreatePastures()
             m_Pastures.emplace_back(_pTile, GetTileCenter(_uRow, _uColumn),
                                     static_cast<uint32_t>(TileIndex(_uRow, _uColumn)));
     });
+    // The first pasture of each tile, as a search from the start would find.
+    m_PastureOfTile.assign(static_cast<size_t>(GetRowCount()) * GetColumnCount(), -1);
+    for (size_t i = m_Pastures.size(); i-- > 0;)
+        if (m_Pastures[i].m_uIndex < m_PastureOfTile.size())
+            m_PastureOfTile[m_Pastures[i].m_uIndex] = static_cast<int32_t>(i);
 }
 
 CPasture* CMap::GetPasture(uint8_t _uRow, uint8_t _uColumn)
 {
     const uint32_t uIndex = static_cast<uint32_t>(TileIndex(_uRow, _uColumn));
-    for (CPasture& Pasture : m_Pastures)
-        if (Pasture.m_uIndex == uIndex)
-            return &Pasture;
-    return nullptr;
+    ++m_uPasturesLookedAt;
+    if (uIndex >= m_PastureOfTile.size())
+        return nullptr;
+    const int32_t iPasture = m_PastureOfTile[uIndex];
+    return iPasture >= 0 ? &m_Pastures[static_cast<size_t>(iPasture)] : nullptr;
 }
 
 CPasture* CMap::FindFreePasture()
@@ -727,11 +739,45 @@ void CMap::DetachEffect(IRenderableByMap* _pEffect)
 void CMap::AddRenderable(IRenderableByMap* _pRenderable)
 {
     if (_pRenderable != nullptr)
-        m_DrawList.push_back(_pRenderable);
+        AddToDrawList(_pRenderable);
+}
+
+const std::vector<IRenderableByMap*>& CMap::GetRenderables() const
+{
+    CloseDrawListHoles();
+    return m_DrawList;
 }
 
 void CMap::RemoveRenderable(IRenderableByMap* _pRenderable)
 {
-    m_DrawList.erase(std::remove(m_DrawList.begin(), m_DrawList.end(), _pRenderable), m_DrawList.end());
+    RemoveFromDrawList(_pRenderable);
+}
+
+void CMap::AddToDrawList(IRenderableByMap* _pRenderable)
+{
+    // Listed once: one listed already keeps its place.
+    if (m_DrawSlots.try_emplace(_pRenderable, m_DrawList.size()).second)
+        m_DrawList.push_back(_pRenderable);
+}
+
+void CMap::RemoveFromDrawList(const IRenderableByMap* _pRenderable)
+{
+    ++m_uDrawListLookedAt;
+    const auto oSlot = m_DrawSlots.find(_pRenderable);
+    if (oSlot == m_DrawSlots.end())
+        return;
+    m_DrawList[oSlot->second] = nullptr;
+    m_DrawSlots.erase(oSlot);
+    ++m_uDrawHoles;
+}
+
+void CMap::CloseDrawListHoles() const
+{
+    if (m_uDrawHoles == 0)
+        return;
+    m_uDrawHoles = 0;
+    std::erase(m_DrawList, nullptr);
+    for (size_t i = 0; i < m_DrawList.size(); ++i)
+        m_DrawSlots[m_DrawList[i]] = i;
 }
 } // namespace TD

@@ -492,6 +492,8 @@ public:
     // Once, after the data has loaded: one pasture per tile flagged Pasture.
     void CreatePastures();
     CPasture* GetPasture(uint8_t _uRow, uint8_t _uColumn);
+    // The pastures looked at to find one, since the map was made.
+    uint64_t GetPasturesLookedAt() const { return m_uPasturesLookedAt; }
     // The first free pasture that is no grab point, else the last free one.
     CPasture* FindFreePasture();
     const std::vector<CPasture>& GetPastures() const { return m_Pastures; }
@@ -517,7 +519,10 @@ public:
     // Every occurrence.
     void RemoveRenderable(IRenderableByMap* _pRenderable);
     // In drawing order as of the last Render.
-    const std::vector<IRenderableByMap*>& GetRenderables() const { return m_DrawList; }
+    const std::vector<IRenderableByMap*>& GetRenderables() const;
+    // The entries of the drawing list looked at to take one off, since the
+    // map was made.
+    uint64_t GetDrawListLookedAt() const { return m_uDrawListLookedAt; }
 
     // The tiles within R tiles of the point (their centres within
     // (R + 0.5) tile widths), rows then columns ascending, clipped to the map.
@@ -808,7 +813,19 @@ private:
     std::unordered_set<CMapActor*> m_AttachedActors;
     std::unordered_map<IRenderableByMap*, std::unique_ptr<IRenderableByMap>> m_Effects;
     std::vector<CPasture> m_Pastures;
-    std::vector<IRenderableByMap*> m_DrawList;
+    // Each tile's pasture in m_Pastures (-1: none): a field may have a
+    // pasture on every tile, and each cow set out asks for its own.
+    std::vector<int32_t> m_PastureOfTile;
+    uint64_t m_uPasturesLookedAt = 0;
+    // An entry taken off leaves a hole (null), closed at the next Render or
+    // read; each listed one's place is kept, as many may go in one frame.
+    mutable std::vector<IRenderableByMap*> m_DrawList;
+    mutable std::unordered_map<const IRenderableByMap*, size_t> m_DrawSlots;
+    mutable size_t m_uDrawHoles = 0;
+    uint64_t m_uDrawListLookedAt = 0;
+    void AddToDrawList(IRenderableByMap* _pRenderable);
+    void RemoveFromDrawList(const IRenderableByMap* _pRenderable);
+    void CloseDrawListHoles() const;
     std::vector<std::unique_ptr<IMapZone>> m_Zones;
     std::vector<IMapZone*> m_ZonesToDelete;
     bool m_bUpdatingZones = false;

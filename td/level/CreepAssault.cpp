@@ -46,9 +46,9 @@ bool CCreepAssault::Update(float _fDeltaTime)
     if (!Base::CActor::Update(_fDeltaTime))
         return false;
     DestroyDeadCreeps();
-    std::erase_if(m_DyingCreeps, [](const CreepHandle& _Creep) { return !_Creep.IsAlive(); });
+    m_DyingCreeps.Sweep();
     // One deleted without its end reported keeps no assault from ending.
-    std::erase_if(m_LivingCreeps, [](const CreepHandle& _Creep) { return !_Creep.IsAlive(); });
+    m_LivingCreeps.Sweep();
     return true;
 }
 
@@ -71,15 +71,15 @@ void CCreepAssault::Stop()
 bool CCreepAssault::IsOver() const
 {
     return m_uLaunchedWaveCount == GetWaveCount() && (m_pCurrentWave == nullptr || m_pCurrentWave->IsFinished()) &&
-           m_LivingCreeps.empty() && SpawnerCount() == 0 &&
+           m_LivingCreeps.IsEmpty() && SpawnerCount() == 0 &&
            // The field is not cleared while a dead one still plays its Die.
-           std::none_of(m_DyingCreeps.begin(), m_DyingCreeps.end(),
+           std::none_of(m_DyingCreeps.GetEntries().begin(), m_DyingCreeps.GetEntries().end(),
                         [](const CreepHandle& _Creep) { return _Creep.IsAlive(); });
 }
 
 size_t CCreepAssault::GetDyingCreepCount() const
 {
-    return static_cast<size_t>(std::count_if(m_DyingCreeps.begin(), m_DyingCreeps.end(),
+    return static_cast<size_t>(std::count_if(m_DyingCreeps.GetEntries().begin(), m_DyingCreeps.GetEntries().end(),
                                              [](const CreepHandle& _Creep) { return _Creep.IsAlive(); }));
 }
 
@@ -93,12 +93,10 @@ void CCreepAssault::AddCreep(CCreep* _pCreep)
     const CreepHandle Creep(static_cast<Base::CActor*>(_pCreep));
     if (_pCreep->IsOutOfPlay())
     {
-        if (std::find(m_DyingCreeps.begin(), m_DyingCreeps.end(), Creep) == m_DyingCreeps.end())
-            m_DyingCreeps.push_back(Creep);
+        m_DyingCreeps.Add(Creep);
         return;
     }
-    if (std::find(m_LivingCreeps.begin(), m_LivingCreeps.end(), Creep) == m_LivingCreeps.end())
-        m_LivingCreeps.push_back(Creep);
+    m_LivingCreeps.Add(Creep);
 }
 
 void CCreepAssault::ReplaceWave()
@@ -136,19 +134,17 @@ void CCreepAssault::OnAlienDestroyed(CCreep* _pCreep)
     // A creep reports its own removal from inside its state's update: its
     // states stay for its own Destroy to pop.
     const CreepHandle Creep(static_cast<Base::CActor*>(_pCreep));
-    m_LivingCreeps.erase(std::remove(m_LivingCreeps.begin(), m_LivingCreeps.end(), Creep), m_LivingCreeps.end());
+    m_LivingCreeps.Remove(Creep);
     // One that has just died is out of play but still plays its Die, at whose
     // end it leaves the field by itself: kept only to be sent away with the
     // assault.
     if (_pCreep->IsOutOfPlay() && !_pCreep->IsPendingDestruction())
     {
-        if (std::find(m_DyingCreeps.begin(), m_DyingCreeps.end(), Creep) == m_DyingCreeps.end())
-            m_DyingCreeps.push_back(Creep);
+        m_DyingCreeps.Add(Creep);
         return;
     }
     _pCreep->Deactivate();
-    if (std::find(m_DeadCreeps.begin(), m_DeadCreeps.end(), Creep) == m_DeadCreeps.end())
-        m_DeadCreeps.push_back(Creep);
+    m_DeadCreeps.Add(Creep);
 }
 
 void CCreepAssault::DestroyCreep(const CreepHandle& _Creep)
@@ -159,27 +155,73 @@ void CCreepAssault::DestroyCreep(const CreepHandle& _Creep)
 
 void CCreepAssault::DestroyDeadCreeps()
 {
-    std::vector<CreepHandle> Dead;
-    Dead.swap(m_DeadCreeps);
+    const std::vector<CreepHandle> Dead = m_DeadCreeps.TakeAll();
     for (const CreepHandle& Creep : Dead)
         DestroyCreep(Creep);
 }
 
 void CCreepAssault::DestroyAllCreeps()
 {
-    std::vector<CreepHandle> Living;
-    Living.swap(m_LivingCreeps);
+    const std::vector<CreepHandle> Living = m_LivingCreeps.TakeAll();
     for (const CreepHandle& Creep : Living)
     {
         // Living creeps still sit on the map: they leave it as any creep
         // does, so that its counts and events stay true.
         DestroyCreep(Creep);
     }
-    std::vector<CreepHandle> Dying;
-    Dying.swap(m_DyingCreeps);
+    const std::vector<CreepHandle> Dying = m_DyingCreeps.TakeAll();
     for (const CreepHandle& Creep : Dying)
         DestroyCreep(Creep);
     DestroyDeadCreeps();
+}
+
+// The assault's lists of creeps ------------------------------------------------
+
+uint64_t CCreepAssault::CCreepList::Key(const CreepHandle& _Creep)
+{
+    const Base::SHandleId Id = _Creep.GetId();
+    return (static_cast<uint64_t>(Id.m_uIndex) << 32) | Id.m_uSerial;
+}
+
+bool CCreepAssault::CCreepList::Add(const CreepHandle& _Creep)
+{
+    ++m_uLookedAt;
+    if (!m_Slots.try_emplace(Key(_Creep), m_Entries.size()).second)
+        return false;
+    m_Entries.push_back(_Creep);
+    return true;
+}
+
+bool CCreepAssault::CCreepList::Remove(const CreepHandle& _Creep)
+{
+    ++m_uLookedAt;
+    const auto oSlot = m_Slots.find(Key(_Creep));
+    if (oSlot == m_Slots.end())
+        return false;
+    m_Entries[oSlot->second] = CreepHandle();
+    m_Slots.erase(oSlot);
+    return true;
+}
+
+void CCreepAssault::CCreepList::Sweep()
+{
+    if (std::all_of(m_Entries.begin(), m_Entries.end(), [](const CreepHandle& _Creep) { return _Creep.IsAlive(); }))
+        return;
+    m_Slots.clear();
+    std::erase_if(m_Entries, [](const CreepHandle& _Creep) { return !_Creep.IsAlive(); });
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+        m_Slots.emplace(Key(m_Entries[i]), i);
+}
+
+std::vector<CCreepAssault::CreepHandle> CCreepAssault::CCreepList::TakeAll()
+{
+    std::vector<CreepHandle> Entries;
+    Entries.swap(m_Entries);
+    m_Slots.clear();
+    // The holes left by removals; one deleted meanwhile is still handed out,
+    // as before, and comes to nothing.
+    std::erase_if(Entries, [](const CreepHandle& _Creep) { return _Creep.GetId().IsNull(); });
+    return Entries;
 }
 
 // Wave ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Actor.h"
@@ -44,14 +45,16 @@ public:
     bool IsOver() const;
     bool IsLastWave() const { return m_uLaunchedWaveCount == GetWaveCount(); }
     bool IsNextToLastWave() const { return m_uLaunchedWaveCount + 1 == GetWaveCount(); }
-    bool IsThereLivingAlien() const { return !m_LivingCreeps.empty(); }
+    bool IsThereLivingAlien() const { return !m_LivingCreeps.IsEmpty(); }
     uint32_t GetWaveCount() const;
     uint32_t GetLaunchedWaveCount() const { return m_uLaunchedWaveCount; }
     CCreepWave* GetCurrentWave() const { return m_pCurrentWave; }
     CLevel* GetLevel() const { return m_pLevel; }
-    size_t GetLivingCreepCount() const { return m_LivingCreeps.size(); }
+    size_t GetLivingCreepCount() const { return m_LivingCreeps.GetSize(); }
     // Dead ones whose Die still plays (the assault is not over before they go).
     size_t GetDyingCreepCount() const;
+    // The entries of its lists looked at to find a creep, since it began.
+    uint64_t GetCreepsLookedAt() const { return m_uCreepsLookedAt; }
 
     // Creeps spawned by a wave or generated on the field during the assault.
     void AddCreep(CCreep* _pCreep);
@@ -65,16 +68,48 @@ protected:
     void OnChildRemoved(Base::CActor* _pChild) override;
 
 private:
+    // Creeps in the order they came, each once, found by their handle's id
+    // rather than by a search: a wave may bring a crowd at once, and each one's
+    // end is told to the assault. A creep taken off leaves a hole, closed
+    // when the list is next swept.
+    class CCreepList
+    {
+    public:
+        explicit CCreepList(uint64_t& _uLookedAt) : m_uLookedAt(_uLookedAt) {}
+        // False when it is in already.
+        bool Add(const CreepHandle& _Creep);
+        // False when it was not in.
+        bool Remove(const CreepHandle& _Creep);
+        // Also counts the ones deleted since the last sweep.
+        size_t GetSize() const { return m_Slots.size(); }
+        bool IsEmpty() const { return m_Slots.empty(); }
+        // In order, holes (never alive) included.
+        const std::vector<CreepHandle>& GetEntries() const { return m_Entries; }
+        // Drops the holes and the creeps deleted meanwhile.
+        void Sweep();
+        // Every one still in, in order; the list is left empty.
+        std::vector<CreepHandle> TakeAll();
+
+    private:
+        static uint64_t Key(const CreepHandle& _Creep);
+
+        std::vector<CreepHandle> m_Entries;
+        std::unordered_map<uint64_t, size_t> m_Slots;
+        uint64_t& m_uLookedAt;
+    };
+
     void OnAlienDestroyed(CCreep* _pCreep);
     void DestroyCreep(const CreepHandle& _Creep);
     void DestroyAllCreeps();
     void DestroyDeadCreeps();
 
     Base::CEventMemberSubscriber<CCreepAssault, void(CCreep*)> m_AlienDestroyedSubscriber;
-    std::vector<CreepHandle> m_LivingCreeps;
-    std::vector<CreepHandle> m_DeadCreeps;
+    // First: the lists count into it.
+    uint64_t m_uCreepsLookedAt = 0;
+    CCreepList m_LivingCreeps{m_uCreepsLookedAt};
+    CCreepList m_DeadCreeps{m_uCreepsLookedAt};
     // Out of play, their Die still playing.
-    std::vector<CreepHandle> m_DyingCreeps;
+    CCreepList m_DyingCreeps{m_uCreepsLookedAt};
     const Base::CArray<CCreepWaveInfo>* m_pWaves;
     uint32_t m_uLaunchedWaveCount = 0;
     CCreepWave* m_pCurrentWave = nullptr;

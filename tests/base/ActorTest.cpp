@@ -647,6 +647,27 @@ TEST_F(ActorTreeTest, EachUpdateOfTheRootIsAWalk)
                            "update other last", "update other child"}));
 }
 
+// A child's update may make its parent destroy every child at once: each
+// removal queued during the walk is found without searching the whole queue.
+TEST(ActorTest, ChildrenDestroyedDuringTheWalkAreQueuedWithoutSearchingTheQueue)
+{
+    constexpr size_t kChildren = 2000;
+    CLog Log;
+    CTestActor Root(Log, "root");
+    std::vector<CTestActor*> Children;
+    for (size_t i = 0; i < kChildren; ++i)
+        Children.push_back(Root.AddChildActor(std::make_unique<CTestActor>(Log, "child")));
+    Children.front()->OnNextUpdate([&] {
+        for (CTestActor* pChild : Children)
+            Root.DestroyChildActor(pChild);
+    });
+    const uint64_t uBefore = CActor::GetRemovalsLookedAt();
+    EXPECT_TRUE(Root.Update(0.1f));
+    EXPECT_LE(CActor::GetRemovalsLookedAt() - uBefore, uint64_t(4 * kChildren));
+    EXPECT_EQ(Root.GetNode()->GetChildCount(), 0u);
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "delete child"), static_cast<std::ptrdiff_t>(kChildren));
+}
+
 TEST(ActorTest, Identity)
 {
     CActor Actor;

@@ -21,6 +21,11 @@ class CObstacle : public CTDObject
 public:
     using DestroyedEvent = Base::CEvent<void()>;
 
+    // The longest a state waits for its animation (seconds): an animation
+    // file may say a destruction lasts for ages, and a grave waiting in it
+    // for good would hold its assault open so the field is never won.
+    static constexpr float LongestTimedWait = 30.0f;
+
     explicit CObstacle(const Engine::CTypedResourceHandle<CObstacleTemplate>& _Template);
     ~CObstacle() override;
 

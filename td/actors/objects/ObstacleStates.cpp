@@ -9,8 +9,9 @@ void CObstacleIdleState::OnEnter(Base::CState* _pPreviousState)
 {
     CObstacleState::OnEnter(_pPreviousState);
     m_iLastLevel = -1;
-    PlayTimed(AnimationName);
-    const float fLength = m_fLength;
+    // The idle waits for nothing: its random start spans the whole animation.
+    const float fLength = m_pActor != nullptr ? m_pActor->SetAnimation(AnimationName) : 0.0f;
+    m_fLength = fLength;
     if (_pPreviousState == nullptr && m_pActor != nullptr)
         m_pActor->SetAnimationTime(
             Maths::CRandomGenerator::GetInstance().GetValue(Maths::CRange<float>(0.0f, fLength)));

@@ -66,7 +66,7 @@ public:
     // The longest the opening or the closing waits for its animation
     // (seconds): an animation file may say it lasts for ages, and a portal
     // kept in its opening would stay out of the zapper's reach while open.
-    static constexpr float LongestTimedWait = 30.0f;
+    static constexpr float LongestTimedWait = CObstacle::LongestTimedWait;
 
     // The obstacle's block first, then a portal block (fatal otherwise).
     bool Init(const Base::CStateParams* _pParams) override;

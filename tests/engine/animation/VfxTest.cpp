@@ -87,6 +87,33 @@ TEST_F(VfxTest, EffectReleasesItselfWhenItsAnimationEndsAndGoesAtTheNextUpdate)
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 
+// Many effects may end in one frame: each leaves the manager's lists, and
+// goes, without a search through the others; the rest keep their order.
+TEST_F(VfxTest, ManyEffectsEndingInOneFrameLeaveWithoutASearchEach)
+{
+    constexpr size_t kEffects = 500;
+    const auto Data = Load("Data/Fx/Pop.ahsvfx");
+    std::vector<CVfx*> Effects;
+    for (size_t i = 0; i < kEffects; ++i)
+    {
+        Effects.push_back(new CVfx(Data));
+        Effects.back()->Play();
+    }
+    const uint64_t uBefore = VfxManager().GetVfxLookedAt();
+    for (size_t i = 0; i < kEffects; i += 2)
+        Effects[i]->Stop();
+    VfxManager().Update(0.1f);
+    EXPECT_LE(VfxManager().GetVfxLookedAt() - uBefore, uint64_t(8 * kEffects));
+    EXPECT_TRUE(VfxManager().GetVfxToDestroy().IsEmpty());
+    ASSERT_EQ(VfxManager().GetVfxList().GetSize(), kEffects / 2);
+    for (size_t i = 1; i < kEffects; i += 2)
+        EXPECT_EQ(VfxManager().GetVfxList()[i / 2], Effects[i]);
+    for (size_t i = 1; i < kEffects; i += 2)
+        delete Effects[i];
+    EXPECT_TRUE(VfxManager().GetVfxList().IsEmpty());
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
 TEST_F(VfxTest, LoopingEffectStaysUntilItsOwnerDeletesIt)
 {
     std::unique_ptr<CVfx> pGlow = std::make_unique<CVfx>(Load("Data/Fx/Glow.ahsvfx"));

@@ -729,6 +729,54 @@ TEST_F(MapTest, FreePastureIsTheFirstThatIsNoGrabPointElseTheLastFree)
     }
 }
 
+// A field may have a pasture on every tile, and each cow set out asks for
+// its own: each is found without going through the others.
+TEST_F(MapTest, EachPastureIsFoundWithoutLookingAtTheOthers)
+{
+    constexpr uint8_t kSide = 60;
+    auto Data = MakeMapData("Data/PastureEverywhere.ahsmap", kSide, kSide);
+    for (uint8_t uRow = 0; uRow < kSide; ++uRow)
+        for (uint8_t uColumn = 0; uColumn < kSide; ++uColumn)
+            Data->GetTile(uRow, uColumn)->AddFlag(TD::CTileFlag::Pasture());
+    TD::CMap Map(Data, nullptr);
+    Map.CreatePastures();
+    const uint64_t uBefore = Map.GetPasturesLookedAt();
+    for (uint8_t uRow = 0; uRow < kSide; ++uRow)
+        for (uint8_t uColumn = 0; uColumn < kSide; ++uColumn)
+        {
+            const TD::CPasture* pPasture = Map.GetPasture(uRow, uColumn);
+            ASSERT_NE(pPasture, nullptr);
+            EXPECT_EQ(pPasture->m_uIndex, uint32_t(uRow) * kSide + uColumn);
+        }
+    EXPECT_LE(Map.GetPasturesLookedAt() - uBefore, uint64_t(2) * kSide * kSide);
+}
+
+// Many drawn things may go in one frame: each is taken off the drawing list
+// without a search through it, and the others keep their order.
+TEST_F(MapTest, ManyDrawnThingsGoingInOneFrameAreTakenOffWithoutASearchEach)
+{
+    constexpr size_t kDrawn = 2000;
+    std::vector<std::string> Log;
+    std::vector<std::unique_ptr<CKeyedDrawable>> Drawn;
+    for (size_t i = 0; i < kDrawn; ++i)
+    {
+        Drawn.push_back(std::make_unique<CKeyedDrawable>(std::to_string(i), 0x80100000u, &Log));
+        m_pMap->AddRenderable(Drawn.back().get());
+    }
+    const uint64_t uBefore = m_pMap->GetDrawListLookedAt();
+    std::vector<TD::IRenderableByMap*> Kept;
+    for (size_t i = 0; i < kDrawn; ++i)
+        if (i % 3 == 0)
+            Kept.push_back(Drawn[i].get());
+        else
+            m_pMap->RemoveRenderable(Drawn[i].get());
+    EXPECT_LE(m_pMap->GetDrawListLookedAt() - uBefore, uint64_t(4 * kDrawn));
+    EXPECT_EQ(m_pMap->GetRenderables(), Kept);
+    for (TD::IRenderableByMap* pKept : Kept)
+        m_pMap->RemoveRenderable(pKept);
+    EXPECT_TRUE(m_pMap->GetRenderables().empty());
+}
+
 TEST_F(MapTest, ZoneRemovedDuringThePassIsDeletedAfterIt)
 {
     int iDeleted = 0;

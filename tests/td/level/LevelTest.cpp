@@ -909,6 +909,25 @@ TEST_F(LevelTest, ACreepGeneratedOnTheFieldHoldsTheAssaultOpenUntilItIsGone)
     EXPECT_TRUE(StepUntil([&] { return IsIn<TD::CLevelWonState>(Level()); }, 10));
 }
 
+// A wave may bring a crowd at once: the assault keeps each alien it brings,
+// and learns of each one's end, without searching the whole crowd for it.
+TEST_F(LevelTest, ACrowdOfAliensIsKeptWithoutSearchingTheCrowdForEach)
+{
+    constexpr uint32_t kCrowd = 300;
+    SLevelSpec Spec;
+    Spec.m_Waves = {WaveTimes(kCrowd, 0.0f)};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    Level()->Start();
+    ASSERT_TRUE(StepUntil([&] { return CreepCount(Level()) == kCrowd; }));
+    TD::CCreepAssault* pAssault = Level()->GetCurrentAssault();
+    EXPECT_EQ(pAssault->GetLivingCreepCount(), kCrowd);
+    for (TD::CCreep* pCreep : Level()->GetMap()->All<TD::CCreep>().ToVector())
+        pCreep->Despawn();
+    EXPECT_FALSE(pAssault->IsThereLivingAlien());
+    EXPECT_LE(pAssault->GetCreepsLookedAt(), uint64_t(4 * kCrowd));
+    EXPECT_TRUE(StepUntil([&] { return IsIn<TD::CLevelWonState>(Level()); }, 10));
+}
+
 // A killed alien is alive for nobody at once, yet the field is cleared
 // only once its Die has played where it fell.
 TEST_F(LevelTest, AKilledAliensDieIsPlayedOutBeforeTheFieldIsWon)

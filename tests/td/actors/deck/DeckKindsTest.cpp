@@ -362,6 +362,31 @@ TEST_F(DecoyTest, AnEscapedCarrierTakesItAway)
     EXPECT_EQ(pDecoy->GetDropCount(), 0u);
 }
 
+// An animation file may say a decoy's grab or abduction lasts for ages: it
+// waits no longer than its longest wait, so it is carried, and taken away, in
+// a time a field can end in.
+TEST_F(DecoyTest, AnAgesLongGrabOrAbductionIsWaitedForNoLongerThanTheLongestWait)
+{
+    auto Template = Resources().GetNamedResource<TD::CDeckObjectTemplate>("Data/Templates/AgesLongDecoy.ahsobjecttemplate");
+    Template->SetClassName("Decoy");
+    for (const char* szAnimation : DeckTest::KindAnimations)
+    {
+        const bool bAgesLong = std::string(szAnimation) == "Grabbed" || std::string(szAnimation) == "Abduction";
+        Template->AddAnimation(szAnimation, MakeAnimation(std::string("AgesLongDecoy") + szAnimation,
+                                                          bAgesLong ? 3e38f : 0.25f));
+    }
+    Template->SetLoaded();
+    auto* pDecoy = Place<TD::CDecoy>(Template, TileCenter(2, 3));
+    PastSetup();
+    TD::CCreep* pCreep = PlaceCreep(TileCenter(2, 3));
+    pCreep->SetObjective(pDecoy);
+    ASSERT_TRUE(IsIn<TD::CDecoyGrabbedState>(pDecoy));
+    const float fWait = TD::CDecoy::LongestTimedWait + 1.0f;
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CDecoyCarriedState>(pDecoy); }, fWait));
+    pCreep->ReleaseObjective();
+    EXPECT_TRUE(RunUntil([&] { return ChildrenOf<TD::CDecoy>().empty(); }, fWait));
+}
+
 // On a pasture it takes the pasture's place; the creep that grabs it gives
 // it up, and carries a dummy worth no threat.
 TEST_F(DecoyTest, ItHoldsThePastureUntilGrabbedAndZeroesTheCarriersThreat)

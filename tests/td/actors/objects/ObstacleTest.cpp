@@ -492,8 +492,7 @@ TEST_F(ObstacleTest, TheSpawnerCountHoldsTheAssaultOpenUntilTheLastGraveIsDone)
 // An animation file may say a grave's destruction lasts for ages: the grave
 // should wait no longer than the longest wait for it, or it holds the
 // assault open for good and the field is never won.
-// Disabled: the obstacles' timed states have no longest wait yet.
-TEST_F(ObstacleTest, DISABLED_AnAgesLongDestructionHoldsTheAssaultOpenNoLongerThanTheLongestWait)
+TEST_F(ObstacleTest, AnAgesLongDestructionHoldsTheAssaultOpenNoLongerThanTheLongestWait)
 {
     const uint32_t uBefore = TD::CAlienObject::GetCount();
     auto Template = GraveTemplate("AgesLongGrave");
