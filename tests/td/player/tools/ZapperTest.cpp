@@ -315,3 +315,27 @@ TEST_F(ZapperTest, AnAgesLongPickupOrDropIsWaitedForNoLongerThanTheLongestWait)
     EXPECT_NE(Base::DynamicCast<TD::CZapperIdleInGUIState>(m_Zapper.GetCurrentState()), nullptr);
 }
 } // namespace
+
+namespace
+{
+// A handler of what the beam sets off (here an alien's death) that puts the
+// zapper down ends the beam as a drop just after the hit would: no hit, no
+// interaction loop or effect left behind by the zapper on the shelf.
+TEST_F(ZapperTest, AHandlerOfTheHitThatPutsTheZapperDownEndsTheBeam)
+{
+    TakeZapper();
+    TD::CCreep* pCreep = PlaceCreep(TileCenter(2, 2));
+    pCreep->SetLife(0.5f);
+    TRecorder<void(TD::CCreep*)> DropOnDeath{[this](TD::CCreep*) { Hand().DropCurrentTool(); }};
+    pCreep->RegisterToEventDied(&DropOnDeath);
+    Move(TileCenter(2, 2));
+    ASSERT_TRUE(Press());
+    Frames(1, Step);
+    ASSERT_EQ(DropOnDeath.m_iCalls, 1);
+    EXPECT_FALSE(m_Zapper.IsGrabbed());
+    EXPECT_FALSE(m_Zapper.IsZapping());
+    EXPECT_FALSE(m_Zapper.IsHitting());
+    EXPECT_FALSE(m_Zapper.HasInteractionEffect());
+    EXPECT_FALSE(m_Zapper.HasMissEffect());
+}
+} // namespace
