@@ -196,7 +196,8 @@ void CZapper::Apply()
         for (CTDActor* pActor : pMap->GetActorsOnTile(m_Tile.m_uRow, m_Tile.m_uColumn))
         {
             // Cows and decoys are never zapped.
-            if (ICreepObjective::FromActor(pActor) != nullptr || pActor->IsTypeOf(CCow::GetStaticType()))
+            if (ICreepObjective::FromActor(pActor) != nullptr || pActor->IsTypeOf(CCow::GetStaticType()) ||
+                IsOutOfPlay(*pActor))
                 continue;
             if (!IsUnderPoint(*pActor, m_Position))
                 continue;

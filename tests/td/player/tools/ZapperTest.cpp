@@ -8,6 +8,7 @@
 #include "engine/resources/data/VfxData.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/towers/Tower.h"
 #include "td/player/tools/TyxTrail.h"
 #include "td/player/tools/ZapperStates.h"
 #include "tests/td/player/PlayerFixture.h"
@@ -337,5 +338,24 @@ TEST_F(ZapperTest, AHandlerOfTheHitThatPutsTheZapperDownEndsTheBeam)
     EXPECT_FALSE(m_Zapper.IsHitting());
     EXPECT_FALSE(m_Zapper.HasInteractionEffect());
     EXPECT_FALSE(m_Zapper.HasMissEffect());
+}
+} // namespace
+
+namespace
+{
+// A tower whose destruction plays out in front of an alien is out of play:
+// the beam passes over it to the alien behind.
+TEST_F(ZapperTest, TheBeamPassesOverATowerBeingDestroyed)
+{
+    TakeZapper();
+    TD::CCreep* pCreep = PlaceCreep(TileCenter(2, 2) - CFloat2(0, 10));
+    TD::CTower* pTower = Place<TD::CTower>(m_Cannon, TileCenter(2, 2) + CFloat2(0, 10));
+    ASSERT_GT(pTower->GetRenderKey(), pCreep->GetRenderKey());
+    pTower->Destroy();
+    Move(TileCenter(2, 2));
+    ASSERT_TRUE(Press());
+    Frames(2, Step);
+    EXPECT_TRUE(m_Zapper.IsHitting());
+    EXPECT_LT(pCreep->GetLife(), 1000.0f);
 }
 } // namespace
