@@ -190,6 +190,29 @@ TEST_F(PointerTest, APressOnAGearPicksItUpAndTheNextReleaseReachesNoTool)
     EXPECT_EQ(Hand().GetCurrentTool(), Player().GetScrapperTool());
 }
 
+// A quick click, its release heard before any frame or move takes the wrench
+// back: the release is still the one the grab's press was for, so the next
+// click of the wrench reaches it.
+TEST_F(PointerTest, TheReleaseOfAQuickClickOnAGearIsTheOneIgnored)
+{
+    Place<TD::CGear>(m_Gear, TileCenter(1, 1));
+    Place<TD::CTower>(m_Cannon, TileCenter(3, 5));
+    TRecorder<void(TD::CWrench*)> Used;
+    Player().GetScrapperTool()->RegisterToEventUsed(&Used);
+    Hand().ToggleScrapper();
+    Move(TileCenter(1, 1));
+    ASSERT_EQ(Hand().GetSuspendedTool(), Player().GetScrapperTool());
+    EXPECT_TRUE(Press());
+    EXPECT_FALSE(Release());
+    EXPECT_FALSE(Hand().IsIgnoringNextButtonUp());
+    Frames(1);
+    ASSERT_EQ(Hand().GetCurrentTool(), Player().GetScrapperTool());
+    Move(TileCenter(3, 5));
+    Press();
+    EXPECT_TRUE(Release());
+    EXPECT_EQ(Used.m_iCalls, 1);
+}
+
 TEST_F(PointerTest, WithAnEmptyHandAGrabSetsNoFlag)
 {
     TD::CGear* pGear = Place<TD::CGear>(m_Gear, TileCenter(1, 1));
