@@ -389,6 +389,31 @@ TEST_F(PointerTest, ACrateIsUsedUpByItsOwnObjectPlacedAloneEvenInTheFrameOfItsGr
     }
 }
 
+// A crate pressed again while it waits for its object (its object in hand)
+// is still the crate of the object in hand: placed, it uses the crate up.
+TEST_F(PointerTest, ACrateGrabbedAgainWhileItWaitsIsUsedUpByItsObject)
+{
+    auto Crate = MakeTemplate<TD::CCrateTemplate>("Data/Crate.ahstemplate", "Crate");
+    Crate->m_ObjectTemplate = Cannon();
+    const Base::CHandle<Base::CActor> CrateHandle(Place<TD::CCrate>(Crate, TileCenter(0, 3)));
+    Hand().Activate();
+    for (int i = 0; i < 2; ++i)
+    {
+        Move(TileCenter(0, 3));
+        EXPECT_TRUE(Press());
+        EXPECT_FALSE(Release());
+        m_pMap->Update(0.25f);
+        ASSERT_EQ(Hand().GetCurrentTool(), Player().GetBuildTowerTool());
+    }
+    Move(TileCenter(2, 1));
+    Frames(1);
+    ASSERT_TRUE(Player().GetBuildTowerTool()->IsBuildable());
+    EXPECT_TRUE(Release());
+    m_pMap->Update(0.25f);
+    m_pMap->Update(0.25f);
+    EXPECT_FALSE(CrateHandle.IsAlive());
+}
+
 // The build tool a crate puts in an empty hand must not hear the release of
 // the very press that grabbed the crate: it would build at once.
 TEST_F(PointerTest, TheReleaseOfThePressThatGrabsACrateIsIgnored)
