@@ -855,8 +855,17 @@ bool CLevel::IsShipAvailable() const
 
 // Tools -----------------------------------------------------------------------
 
+bool CLevel::IsLetGo() const
+{
+    // Its teardown has reset the player (or will, having let go of play):
+    // a tool it unlocked now would stay unlocked into the next field.
+    return m_bTornDown || m_bDiscarded;
+}
+
 void CLevel::UnlockZapper()
 {
+    if (IsLetGo())
+        return;
     const CBusyScope Busy(*this);
     // Scripts may ask this of any field; the data checks the template only
     // of those that offer the zapper from the start.
@@ -878,6 +887,8 @@ void CLevel::UnlockZapper()
 
 void CLevel::UnlockBoomer()
 {
+    if (IsLetGo())
+        return;
     const CBusyScope Busy(*this);
     CTYXPlayer* pPlayer = GetPlayer();
     if (pPlayer == nullptr)
@@ -888,6 +899,8 @@ void CLevel::UnlockBoomer()
 
 void CLevel::UnlockCowBell()
 {
+    if (IsLetGo())
+        return;
     const CBusyScope Busy(*this);
     CTYXPlayer* pPlayer = GetPlayer();
     if (pPlayer == nullptr)

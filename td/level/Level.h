@@ -143,6 +143,8 @@ public:
     // stopped them as it let the level go.
     void Discard();
     bool IsDiscarded() const { return m_bDiscarded; }
+    // Torn down or let go: it unlocks no tool any more.
+    bool IsLetGo() const;
 
     // The level owns its field and Barney, and updates them after its own
     // actors: pausing the level stops all three.

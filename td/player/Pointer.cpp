@@ -395,7 +395,13 @@ bool CPointer::OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton
     const CInputScope Input(m_uInputDepth);
     m_bRightButtonHeld = _Mouse.IsRightButtonDown();
     if (m_pCurrentTool == nullptr)
+    {
+        // A quick click on a gear: its release comes before a frame or a
+        // move takes the tool put aside back, and it is still the release
+        // the grab's press was for, not the tool's next one.
+        m_bIgnoreNextButtonUp = false;
         return false;
+    }
     if (_Button == Engine::MouseButton::LeftButton && !m_bIgnoreNextButtonUp)
         return m_pCurrentTool->OnMouseButtonUp(_Mouse, Engine::MouseButton::LeftButton);
     if (_Button == Engine::MouseButton::RightButton && !m_bIgnoreNextButtonUp)

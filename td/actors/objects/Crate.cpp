@@ -47,8 +47,13 @@ void CCrate::Grab()
     m_bGrabbed = m_CrateTemplate.IsValidHandle() && pHand->HoldsElement(m_CrateTemplate->m_ObjectTemplate);
     // It listens to the tool from now on: put away or used before the
     // crate's next update, the tool would otherwise leave it waiting for
-    // events already gone, to be used up by whatever is built next.
-    if (m_bGrabbed && IsActive() && Base::DynamicCast<CCrateIdleState>(GetCurrentState()) != nullptr)
+    // events already gone, to be used up by whatever is built next. Grabbed
+    // again while it waits, it listens to this take of the tool, the one
+    // its object is placed with.
+    const Base::CState* pState = GetCurrentState();
+    if (m_bGrabbed && IsActive() &&
+        (Base::DynamicCast<CCrateIdleState>(pState) != nullptr ||
+         Base::DynamicCast<CCrateIdleGrabbedState>(pState) != nullptr))
         ChangeState<CCrateIdleGrabbedState>(CCrateStateParams(this));
 }
 

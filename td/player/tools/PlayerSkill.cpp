@@ -5,6 +5,7 @@
 #include "game/EventTracer.h"
 #include "gui/core/Cursor.h"
 #include "td/actors/TDActor.h"
+#include "td/actors/deck/TDActorFromDeck.h"
 #include "td/actors/GameServices.h"
 #include "td/player/Player.h"
 #include "td/player/Pointer.h"
@@ -159,6 +160,12 @@ bool CPlayerSkill::IsUnderPoint(const CTDActor& _Actor, const CFloat2& _Point)
     if (pTemplate == nullptr || !pTemplate->GetCollisionData().IsValidHandle())
         return true;
     return _Actor.Collides(_Point);
+}
+
+bool CPlayerSkill::IsOutOfPlay(const CTDActor& _Actor)
+{
+    const CTDActorFromDeck* pElement = Base::DynamicCast<CTDActorFromDeck>(&_Actor);
+    return _Actor.IsDespawning() || (pElement != nullptr && pElement->IsDestroyed());
 }
 
 CMap* CPlayerSkill::GetMap() const

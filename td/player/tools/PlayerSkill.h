@@ -81,6 +81,9 @@ public:
     // What the tools and the hand hit under a point: an actor without
     // collision shapes anywhere on its tiles, otherwise where its shapes are.
     static bool IsUnderPoint(const CTDActor& _Actor, const CFloat2& _Point);
+    // A tower or deck object whose destruction plays out is out of play:
+    // no tool acts on it any more.
+    static bool IsOutOfPlay(const CTDActor& _Actor);
     CMap* GetMap() const;
 
     void RegisterToEventGrabbed(ToolEvent::Subscriber* _pS) { m_Grabbed.AddSubscriber(_pS); }

@@ -58,7 +58,7 @@ void CWrench::Apply()
     bool bTowerTaken = false;
     for (CTower* pTower : Towers)
     {
-        if (!IsUnderPoint(*pTower, m_ClickPosition))
+        if (IsOutOfPlay(*pTower) || !IsUnderPoint(*pTower, m_ClickPosition))
             continue;
         pTower->Accept(this);
         bTowerTaken = true;
@@ -69,7 +69,7 @@ void CWrench::Apply()
     const std::vector<CDeckObject*> Objects = pMap->GetDeckObjectsOnTile(m_Tile.m_uRow, m_Tile.m_uColumn).ToVector();
     for (CDeckObject* pObject : Objects)
     {
-        if (!IsUnderPoint(*pObject, m_ClickPosition))
+        if (IsOutOfPlay(*pObject) || !IsUnderPoint(*pObject, m_ClickPosition))
             continue;
         pObject->Accept(this);
         m_Used.Call(this);

@@ -196,7 +196,8 @@ void CZapper::Apply()
         for (CTDActor* pActor : pMap->GetActorsOnTile(m_Tile.m_uRow, m_Tile.m_uColumn))
         {
             // Cows and decoys are never zapped.
-            if (ICreepObjective::FromActor(pActor) != nullptr || pActor->IsTypeOf(CCow::GetStaticType()))
+            if (ICreepObjective::FromActor(pActor) != nullptr || pActor->IsTypeOf(CCow::GetStaticType()) ||
+                IsOutOfPlay(*pActor))
                 continue;
             if (!IsUnderPoint(*pActor, m_Position))
                 continue;
@@ -216,11 +217,15 @@ void CZapper::Apply()
 void CZapper::UseOn(CCreep* _pCreep)
 {
     _pCreep->Zap();
-    if (!_pCreep->HasShield())
+    if (m_bZapping && !_pCreep->HasShield())
     {
         const float fDPS = m_Template.IsValidHandle() ? m_Template->m_fDPS : 1.0f;
         _pCreep->Damage(GetGameServices().GetZapperPowerRatio() * m_fLastFrameTime * fDPS);
     }
+    // A handler of what the hit set off (the alien's death) put the zapper
+    // down: the beam ended there, as it would have just after the hit.
+    if (!m_bZapping)
+        return;
     StartInteraction();
     m_bHitting = true;
 }
@@ -229,13 +234,17 @@ void CZapper::UseOn(CTower* _pTower)
 {
     _pTower->Zap();
     m_bHitting = false;
-    StartInteraction();
+    if (m_bZapping)
+        StartInteraction();
 }
 
 void CZapper::UseOn(CTDObject* _pObject)
 {
     m_bHitting = false;
-    if (_pObject->OnZapped())
+    const bool bReacts = _pObject->OnZapped();
+    if (!m_bZapping)
+        return;
+    if (bReacts)
         StartInteraction();
     else
         StopInteraction();
@@ -244,7 +253,10 @@ void CZapper::UseOn(CTDObject* _pObject)
 void CZapper::UseOn(CDeckObject* _pObject)
 {
     m_bHitting = false;
-    if (_pObject->OnZapped())
+    const bool bReacts = _pObject->OnZapped();
+    if (!m_bZapping)
+        return;
+    if (bReacts)
         StartInteraction();
     else
         StopInteraction();

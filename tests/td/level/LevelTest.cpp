@@ -43,6 +43,7 @@
 #include "td/player/Player.h"
 #include "td/player/PlayerServices.h"
 #include "td/player/Pointer.h"
+#include "td/player/tools/CowBell.h"
 #include "td/player/tools/Wrench.h"
 #include "td/player/tools/Zapper.h"
 #include "tests/engine/resources/LoaderFixtures.h"
@@ -483,6 +484,39 @@ TEST_F(LevelTest, AToolWhoseGrabLeavesTheLevelIsToldItsDrop)
     EXPECT_EQ(Drops.m_uCalls, 1u);
     EXPECT_FALSE(pWrench->IsGrabbed());
     EXPECT_EQ(Game().GetPlayer()->GetPlayerHand()->GetCurrentTool(), nullptr);
+}
+
+// A handler of what the teardown ends (a cow of the field going) that
+// unlocks the level's tools asks it of a level on its way out, after the
+// player's reset locked them: they stay locked, so the next field, which
+// offers none of them, cannot use them either.
+TEST_F(LevelTest, ToolsUnlockedAsTheLevelIsTornDownStayLocked)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    Level()->Start();
+    Steps(1);
+    TD::CTYXPlayer* pPlayer = Game().GetPlayer();
+    struct CUnlocker : Base::CEventSubscriber<void(TD::CCow*)>
+    {
+        void Call(TD::CCow*) override
+        {
+            ++m_uCalls;
+            m_pLevel->UnlockCowBell();
+            m_pLevel->UnlockBoomer();
+        }
+        TD::CLevel* m_pLevel = nullptr;
+        unsigned m_uCalls = 0;
+    } Unlocker;
+    Unlocker.m_pLevel = Level();
+    Level()->GetMap()->RegisterToEventCowDestroyed(&Unlocker);
+    Game().DestroyCurrentLevel();
+    ASSERT_EQ(Level(), nullptr);
+    ASSERT_GT(Unlocker.m_uCalls, 0u);
+    EXPECT_TRUE(pPlayer->GetCowBellTool()->IsLocked());
+    EXPECT_TRUE(pPlayer->GetScrapperTool()->IsLocked());
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    EXPECT_TRUE(pPlayer->GetCowBellTool()->IsLocked());
+    EXPECT_TRUE(pPlayer->GetScrapperTool()->IsLocked());
 }
 
 // A handler of the set-up (here of the starting cogs) that lets the level

@@ -190,6 +190,29 @@ TEST_F(PointerTest, APressOnAGearPicksItUpAndTheNextReleaseReachesNoTool)
     EXPECT_EQ(Hand().GetCurrentTool(), Player().GetScrapperTool());
 }
 
+// A quick click, its release heard before any frame or move takes the wrench
+// back: the release is still the one the grab's press was for, so the next
+// click of the wrench reaches it.
+TEST_F(PointerTest, TheReleaseOfAQuickClickOnAGearIsTheOneIgnored)
+{
+    Place<TD::CGear>(m_Gear, TileCenter(1, 1));
+    Place<TD::CTower>(m_Cannon, TileCenter(3, 5));
+    TRecorder<void(TD::CWrench*)> Used;
+    Player().GetScrapperTool()->RegisterToEventUsed(&Used);
+    Hand().ToggleScrapper();
+    Move(TileCenter(1, 1));
+    ASSERT_EQ(Hand().GetSuspendedTool(), Player().GetScrapperTool());
+    EXPECT_TRUE(Press());
+    EXPECT_FALSE(Release());
+    EXPECT_FALSE(Hand().IsIgnoringNextButtonUp());
+    Frames(1);
+    ASSERT_EQ(Hand().GetCurrentTool(), Player().GetScrapperTool());
+    Move(TileCenter(3, 5));
+    Press();
+    EXPECT_TRUE(Release());
+    EXPECT_EQ(Used.m_iCalls, 1);
+}
+
 TEST_F(PointerTest, WithAnEmptyHandAGrabSetsNoFlag)
 {
     TD::CGear* pGear = Place<TD::CGear>(m_Gear, TileCenter(1, 1));
@@ -364,6 +387,31 @@ TEST_F(PointerTest, ACrateIsUsedUpByItsOwnObjectPlacedAloneEvenInTheFrameOfItsGr
         EXPECT_EQ(Second.IsAlive(), !Case.m_bSecondUsedUp);
         uRow = static_cast<uint8_t>(uRow + 2);
     }
+}
+
+// A crate pressed again while it waits for its object (its object in hand)
+// is still the crate of the object in hand: placed, it uses the crate up.
+TEST_F(PointerTest, ACrateGrabbedAgainWhileItWaitsIsUsedUpByItsObject)
+{
+    auto Crate = MakeTemplate<TD::CCrateTemplate>("Data/Crate.ahstemplate", "Crate");
+    Crate->m_ObjectTemplate = Cannon();
+    const Base::CHandle<Base::CActor> CrateHandle(Place<TD::CCrate>(Crate, TileCenter(0, 3)));
+    Hand().Activate();
+    for (int i = 0; i < 2; ++i)
+    {
+        Move(TileCenter(0, 3));
+        EXPECT_TRUE(Press());
+        EXPECT_FALSE(Release());
+        m_pMap->Update(0.25f);
+        ASSERT_EQ(Hand().GetCurrentTool(), Player().GetBuildTowerTool());
+    }
+    Move(TileCenter(2, 1));
+    Frames(1);
+    ASSERT_TRUE(Player().GetBuildTowerTool()->IsBuildable());
+    EXPECT_TRUE(Release());
+    m_pMap->Update(0.25f);
+    m_pMap->Update(0.25f);
+    EXPECT_FALSE(CrateHandle.IsAlive());
 }
 
 // The build tool a crate puts in an empty hand must not hear the release of

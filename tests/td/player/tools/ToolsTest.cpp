@@ -200,6 +200,34 @@ TEST_F(ToolsTest, WrenchTakesTheTowerFirstAndCountsDeckObjectsOnly)
     Hand().Deactivate();
 }
 
+// An element already being destroyed (its destruction playing out on the
+// field) is out of play: the wrench passes over it, neither spent nor
+// counted, and reaches what else lies under the click.
+TEST_F(ToolsTest, WrenchPassesOverElementsAlreadyBeingDestroyed)
+{
+    TRecorder<void(TD::CWrench*)> Used;
+    TD::CWrench* pWrench = Player().GetScrapperTool();
+    pWrench->RegisterToEventUsed(&Used);
+    Hand().Activate();
+    Place<TD::CTower>(m_Cannon, TileCenter(1, 1))->Destroy();
+    Place<CTestDeckObject>(m_Object, TileCenter(1, 1));
+    Place<CTestDeckObject>(m_Object, TileCenter(3, 1))->Destroy();
+
+    Hand().ToggleScrapper();
+    Move(TileCenter(3, 1));
+    EXPECT_TRUE(Release());
+    EXPECT_EQ(Used.m_iCalls, 0);
+    EXPECT_EQ(pWrench->GetUseCount(), 0u);
+    EXPECT_EQ(Hand().GetCurrentTool(), pWrench);
+
+    Move(TileCenter(1, 1));
+    EXPECT_TRUE(Release());
+    EXPECT_EQ(Used.m_iCalls, 1);
+    EXPECT_EQ(pWrench->GetUseCount(), 1u);
+    EXPECT_EQ(m_Services.m_Tracer.m_Events, (std::vector<std::string>{"BoomerUsed/Meadow"}));
+    Hand().Deactivate();
+}
+
 // A handler of an event the reset between fields raises (the drop of the
 // tool in hand, the cogs emptied) that takes the wrench again acts as just
 // after that event: the reset that follows locks the wrench and leaves the

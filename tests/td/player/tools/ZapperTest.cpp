@@ -8,6 +8,7 @@
 #include "engine/resources/data/VfxData.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/towers/Tower.h"
 #include "td/player/tools/TyxTrail.h"
 #include "td/player/tools/ZapperStates.h"
 #include "tests/td/player/PlayerFixture.h"
@@ -313,5 +314,48 @@ TEST_F(ZapperTest, AnAgesLongPickupOrDropIsWaitedForNoLongerThanTheLongestWait)
     EXPECT_TRUE(Release(Engine::MouseButton::RightButton));
     Frames(iLongestWait, Step);
     EXPECT_NE(Base::DynamicCast<TD::CZapperIdleInGUIState>(m_Zapper.GetCurrentState()), nullptr);
+}
+} // namespace
+
+namespace
+{
+// A handler of what the beam sets off (here an alien's death) that puts the
+// zapper down ends the beam as a drop just after the hit would: no hit, no
+// interaction loop or effect left behind by the zapper on the shelf.
+TEST_F(ZapperTest, AHandlerOfTheHitThatPutsTheZapperDownEndsTheBeam)
+{
+    TakeZapper();
+    TD::CCreep* pCreep = PlaceCreep(TileCenter(2, 2));
+    pCreep->SetLife(0.5f);
+    TRecorder<void(TD::CCreep*)> DropOnDeath{[this](TD::CCreep*) { Hand().DropCurrentTool(); }};
+    pCreep->RegisterToEventDied(&DropOnDeath);
+    Move(TileCenter(2, 2));
+    ASSERT_TRUE(Press());
+    Frames(1, Step);
+    ASSERT_EQ(DropOnDeath.m_iCalls, 1);
+    EXPECT_FALSE(m_Zapper.IsGrabbed());
+    EXPECT_FALSE(m_Zapper.IsZapping());
+    EXPECT_FALSE(m_Zapper.IsHitting());
+    EXPECT_FALSE(m_Zapper.HasInteractionEffect());
+    EXPECT_FALSE(m_Zapper.HasMissEffect());
+}
+} // namespace
+
+namespace
+{
+// A tower whose destruction plays out in front of an alien is out of play:
+// the beam passes over it to the alien behind.
+TEST_F(ZapperTest, TheBeamPassesOverATowerBeingDestroyed)
+{
+    TakeZapper();
+    TD::CCreep* pCreep = PlaceCreep(TileCenter(2, 2) - CFloat2(0, 10));
+    TD::CTower* pTower = Place<TD::CTower>(m_Cannon, TileCenter(2, 2) + CFloat2(0, 10));
+    ASSERT_GT(pTower->GetRenderKey(), pCreep->GetRenderKey());
+    pTower->Destroy();
+    Move(TileCenter(2, 2));
+    ASSERT_TRUE(Press());
+    Frames(2, Step);
+    EXPECT_TRUE(m_Zapper.IsHitting());
+    EXPECT_LT(pCreep->GetLife(), 1000.0f);
 }
 } // namespace
