@@ -212,11 +212,14 @@ void CZRFont::LayoutText(const Maths::CRectangle& _Rect, const Base::CString& _s
 
         const float bx = x;
         const float by = y;
+        // A step too small to move the pen from where it stands gives no
+        // further line: the lines would lie on each other.
+        const bool bLineMoves = y + fLineStep > y;
         bool bWrap = false;
         if (cBreak == ' ')
         {
             // A space wraps only when a further line fits below this one.
-            if (_Rect.m_Max.y > y + 2.0f * fLineStep)
+            if (bLineMoves && _Rect.m_Max.y > y + 2.0f * fLineStep)
             {
                 const float fNextWidth = static_cast<float>(Word.m_uTexelWidth) * fScale;
                 bWrap = _Rect.m_Max.x <= x + fSpaceWidth ||
@@ -231,7 +234,7 @@ void CZRFont::LayoutText(const Maths::CRectangle& _Rect, const Base::CString& _s
                     bGoOn = false;
             }
         }
-        else if (_Rect.m_Max.y >= y + 2.0f * fLineStep)
+        else if (bLineMoves && _Rect.m_Max.y >= y + 2.0f * fLineStep)
         {
             bWrap = true;
         }

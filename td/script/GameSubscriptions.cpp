@@ -31,17 +31,15 @@ void CGameSubscriptions::ForgetModule(const void* _pModule)
     if (_pModule == nullptr)
         return;
     // Taken out first: a handler let go here may unsubscribe others.
+    // One pass: the others keep their order.
     std::vector<SEntry> Gone;
-    for (size_t i = 0; i < m_Entries.size();)
-    {
-        if (m_Entries[i].m_pModule != _pModule)
-        {
-            ++i;
-            continue;
-        }
-        Gone.push_back(m_Entries[i]);
-        m_Entries.erase(m_Entries.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    const auto oEnd = std::remove_if(m_Entries.begin(), m_Entries.end(), [&Gone, _pModule](const SEntry& _Entry) {
+        if (_Entry.m_pModule != _pModule)
+            return false;
+        Gone.push_back(_Entry);
+        return true;
+    });
+    m_Entries.erase(oEnd, m_Entries.end());
     for (const SEntry& Entry : Gone)
     {
         if (IsOwnerAlive(Entry))

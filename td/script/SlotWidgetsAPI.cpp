@@ -56,9 +56,16 @@ void LetGo(const std::vector<SReuseSubscription>& _Gone)
     }
 }
 
+uint64_t& SlotsChecked()
+{
+    static uint64_t s_uChecked = 0;
+    return s_uChecked;
+}
+
 void PruneDeadSlots()
 {
     std::vector<SReuseSubscription>& List = Subscriptions();
+    SlotsChecked() += List.size();
     std::vector<SReuseSubscription> Gone;
     auto oEnd = std::remove_if(List.begin(), List.end(),
                                [&Gone](const SReuseSubscription& _Entry)
@@ -72,9 +79,27 @@ void PruneDeadSlots()
     LetGo(Gone);
 }
 
+// The size at which the next subscription looks for gone slots.
+size_t& PruneAt()
+{
+    static size_t s_uPruneAt = 1;
+    return s_uPruneAt;
+}
+
+// Looked over only once the list has doubled since the last look: each
+// subscription pays a bounded share, and the entries of gone slots never
+// outnumber the rest by much.
+void PruneDeadSlotsWhenDoubled()
+{
+    if (Subscriptions().size() < PruneAt())
+        return;
+    PruneDeadSlots();
+    PruneAt() = std::max<size_t>(1, 2 * Subscriptions().size());
+}
+
 void SubscribeReuseTimeOver(CDeckSlot* _pSlot, ReuseHandler* _pHandler)
 {
-    PruneDeadSlots();
+    PruneDeadSlotsWhenDoubled();
     if (_pHandler == nullptr)
         return;
     _pHandler->AddRef();
@@ -101,6 +126,7 @@ void ForgetSubscriptions(const CAngelScriptCompiler* /*_pCompiler*/)
 {
     std::vector<SReuseSubscription> Gone;
     Gone.swap(Subscriptions());
+    PruneAt() = 1;
     LetGo(Gone);
 }
 
@@ -163,5 +189,10 @@ void ForgetSlotWidgetHandlersOf(const void* _pModule)
 unsigned GetSlotWidgetSubscriptionCount()
 {
     return static_cast<unsigned>(Subscriptions().size());
+}
+
+uint64_t GetSlotWidgetSlotsChecked()
+{
+    return SlotsChecked();
 }
 } // namespace TD

@@ -4,6 +4,8 @@
 // game's script interface, on a compiler that already has the GUI's.
 #pragma once
 
+#include <cstdint>
+
 namespace Scripting
 {
 class CAngelScriptCompiler;
@@ -16,6 +18,8 @@ void RegisterSlotWidgetsAPI(Scripting::CAngelScriptCompiler* _pCompiler);
 // Script handlers held by ReuseTimeOver subscriptions, those of slots
 // already gone included until the next subscription call lets them go.
 unsigned GetSlotWidgetSubscriptionCount();
+// How many subscriptions the looks for gone slots went over, for tests.
+uint64_t GetSlotWidgetSlotsChecked();
 
 // A script program is going (a level's, as its level goes): its handlers
 // leave the slots' events, which may outlive it in a module of the menus.

@@ -340,6 +340,27 @@ TEST_F(FontDrawTest, ManyAlignedLinesAreLaidOutLineByLine)
     }
 }
 
+// A size so small that a line's step is lost in the rectangle's position
+// gives no further line: lines would lie on each other, and each one's
+// alignment would go over all those before it.
+TEST_F(FontDrawTest, LinesThatWouldNotMoveDownAreNoFurtherLines)
+{
+    std::string strText;
+    for (int i = 0; i < 100000; ++i)
+        strText += "A\n";
+    strText += "A A";
+    for (GUI::TextAlign::Type Align : {LeftAligned, RightAligned})
+    {
+        SCOPED_TRACE(Align);
+        const CTextQuads Quads = Layout(Rect(0, 1000000, 30, 2000000), strText.c_str(), Align, 0.01f);
+        ASSERT_EQ(Quads.GetSize(), 1u);
+        EXPECT_EQ(Quads[0].m_uTextIndex, 0u);
+    }
+    // Words go on along the one line while it has room.
+    const CTextQuads Quads = Layout(Rect(0, 1000000, 30, 2000000), "A A", LeftAligned, 0.01f);
+    EXPECT_EQ(Quads.GetSize(), 3u);
+}
+
 TEST_F(FontDrawTest, TextTooLargeForAGeometryPageIsRefusedOnce)
 {
     const std::string strLong(3000, 'A');

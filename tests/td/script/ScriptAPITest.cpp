@@ -905,4 +905,33 @@ TEST(GameSubscriptionsTest, EntriesOfDeadOwnersAreLetGoAtACostLinearInTheSubscri
     EXPECT_EQ(s_iReleased, kDying + kLiving);
 }
 
+
+// A level's program going lets go of all its handlers in one pass over the
+// list, however many it subscribed among those of the menus' program.
+TEST(GameSubscriptionsTest, ForgettingAModuleLetsItsManyHandlersGoAndKeepsTheOthers)
+{
+    static int s_iReleased = 0;
+    s_iReleased = 0;
+    const auto Remove = [](void*, void*) {};
+    const auto Release = [](void*) { ++s_iReleased; };
+    TD::CGameSubscriptions& Subscriptions = TD::CGameSubscriptions::Get();
+    ASSERT_EQ(Subscriptions.GetCount(), 0u);
+    const int iLevel = 0;
+    const int iMenus = 0;
+    int iKey = 0;
+    // Enough that letting them go one erase at a time would not end in the
+    // life of a test run.
+    constexpr int kEach = 200000;
+    for (int i = 0; i < kEach; ++i)
+    {
+        Subscriptions.Track(&iKey, {}, &iKey, nullptr, Remove, Release, &iLevel);
+        Subscriptions.Track(&iKey, {}, &iKey, nullptr, Remove, Release, &iMenus);
+    }
+    Subscriptions.ForgetModule(&iLevel);
+    EXPECT_EQ(s_iReleased, kEach);
+    EXPECT_EQ(Subscriptions.GetCount(), size_t(kEach));
+    Subscriptions.Clear();
+    EXPECT_EQ(s_iReleased, 2 * kEach);
+}
+
 } // namespace

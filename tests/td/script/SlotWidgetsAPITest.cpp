@@ -406,4 +406,33 @@ void Again()
     // The rest goes with the script engine: the fixture's shutdown would
     // report handlers left behind.
 }
+
+// A script subscribing many handlers does not look over every earlier
+// subscription for a gone slot each time.
+TEST_F(SlotWidgetsAPITest, ManySubscriptionsLookForGoneSlotsAtACostLinearInTheirNumber)
+{
+    ASSERT_TRUE(Build(R"(
+class CHud : IEventHandler
+{
+    void OnReady(CDeckSlot@ _Slot) { Record("ready"); }
+}
+CHud g_Hud;
+void Make()
+{
+    CDeckSlot@ Slot = CreateDeckSlot("HudDeckSlot", "Deck0");
+    TestForm().AddChildOnEnd(Slot);
+    for (int i = 0; i < 3000; ++i)
+    {
+        CReuseTimeOverEventHandler Ready;
+        Ready.SetCallback(g_Hud, ReuseTimeOverEvent(g_Hud.OnReady));
+        Slot.RegisterToEventReuseTimeOver(Ready);
+    }
+}
+)"));
+    const uint64_t uBefore = TD::GetSlotWidgetSlotsChecked();
+    EXPECT_EQ(Run("Make"), "");
+    EXPECT_EQ(TD::GetSlotWidgetSubscriptionCount(), 3000u);
+    EXPECT_LE(TD::GetSlotWidgetSlotsChecked() - uBefore, uint64_t(4 * 3000));
+}
+
 } // namespace
