@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Handle.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/ExplosiveBarrel.h"
 #include "td/actors/objects/Obstacle.h"
@@ -15,6 +16,16 @@ namespace TD
 {
 namespace
 {
+template <class T>
+std::vector<Base::CHandle<Base::CActor>> HandlesOf(const std::vector<T*>& _Actors)
+{
+    std::vector<Base::CHandle<Base::CActor>> Handles;
+    Handles.reserve(_Actors.size());
+    for (T* pActor : _Actors)
+        Handles.emplace_back(static_cast<Base::CActor*>(pActor));
+    return Handles;
+}
+
 constexpr uint32_t ParamWaveSpeed = 59;
 constexpr uint32_t ParamWaveDamage = 60;
 } // namespace
@@ -126,29 +137,34 @@ void CShockWave::HitTile(uint8_t _uRow, uint8_t _uColumn, const Maths::CRectangl
 {
     CMap* pMap = GetMap();
     const float fDamage = GetGameServices().GetGameParam(ParamWaveDamage);
-    // Copies: a hit may take an actor off the tile.
-    const std::vector<CCreep*> Creeps = pMap->GetCreepsOnTile(_uRow, _uColumn).ToVector();
-    for (CCreep* pCreep : Creeps)
+    // Copies by handle: a hit (and its handlers) may take an actor off the
+    // tile, or off the field and delete it, before its turn.
+    const std::vector<Base::CHandle<Base::CActor>> Creeps =
+        HandlesOf(pMap->GetCreepsOnTile(_uRow, _uColumn).ToVector());
+    for (const Base::CHandle<Base::CActor>& Creep : Creeps)
     {
-        if (pCreep->GetHandleId() == m_Source || HasHit(pCreep) || !pCreep->OverlapsRect(_Swept))
+        CCreep* pCreep = static_cast<CCreep*>(Creep.Get());
+        if (pCreep == nullptr || pCreep->GetHandleId() == m_Source || HasHit(pCreep) || !pCreep->OverlapsRect(_Swept))
             continue;
         m_Hit.insert(pCreep->GetHandleId());
         pCreep->Zap();
         pCreep->Damage(fDamage);
     }
-    const std::vector<CTDObject*> Objects = pMap->GetTDObjectsOnTile(_uRow, _uColumn).ToVector();
-    for (CTDObject* pObject : Objects)
+    const std::vector<Base::CHandle<Base::CActor>> Objects =
+        HandlesOf(pMap->GetTDObjectsOnTile(_uRow, _uColumn).ToVector());
+    for (const Base::CHandle<Base::CActor>& Object : Objects)
     {
-        CObstacle* pObstacle = Base::DynamicCast<CObstacle>(pObject);
+        CObstacle* pObstacle = Base::DynamicCast<CObstacle>(Object.Get());
         if (pObstacle == nullptr || pObstacle->GetHandleId() == m_Source || HasHit(pObstacle))
             continue;
         m_Hit.insert(pObstacle->GetHandleId());
         pObstacle->SetLevel(pObstacle->GetLevelCount());
     }
-    const std::vector<CDeckObject*> DeckObjects = pMap->GetDeckObjectsOnTile(_uRow, _uColumn).ToVector();
-    for (CDeckObject* pObject : DeckObjects)
+    const std::vector<Base::CHandle<Base::CActor>> DeckObjects =
+        HandlesOf(pMap->GetDeckObjectsOnTile(_uRow, _uColumn).ToVector());
+    for (const Base::CHandle<Base::CActor>& Object : DeckObjects)
     {
-        CExplosiveBarrel* pBarrel = Base::DynamicCast<CExplosiveBarrel>(pObject);
+        CExplosiveBarrel* pBarrel = Base::DynamicCast<CExplosiveBarrel>(Object.Get());
         // An inactive barrel is the build tool's preview held over the path:
         // not on the field yet, it does not go off.
         if (pBarrel == nullptr || !pBarrel->IsActive() || pBarrel->GetHandleId() == m_Source || HasHit(pBarrel))

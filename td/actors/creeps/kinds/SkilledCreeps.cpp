@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/Handle.h"
 #include "engine/animation/Animation.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/creeps/kinds/CreepSkills.h"
@@ -70,17 +71,22 @@ void CClown::OnKilled()
     if (pMap == nullptr || !pMap->HasGrid())
         return;
     // Each tower once however many of the tiles it covers, in the order met:
-    // towers crowded in its reach cost in step with their number.
-    std::vector<CTower*> Towers;
+    // towers crowded in its reach cost in step with their number. Held by
+    // handle: a handler of one tower's overclock may take another off the
+    // field, and delete it, before its turn.
+    std::vector<Base::CHandle<Base::CActor>> Towers;
     std::unordered_set<const CTower*> Met;
     pMap->ForEachCellInRange(GetPosition(), GetGameServices().GetGameParam(RadiusParam), [&](uint8_t _uRow, uint8_t _uColumn) {
         for (CTower* pTower : pMap->GetTowersOnTile(_uRow, _uColumn))
             if (Met.insert(pTower).second)
-                Towers.push_back(pTower);
+                Towers.emplace_back(static_cast<Base::CActor*>(pTower));
     });
-    for (CTower* pTower : Towers)
-        if (pTower->IsActive())
+    for (const Base::CHandle<Base::CActor>& Tower : Towers)
+    {
+        CTower* pTower = static_cast<CTower*>(Tower.Get());
+        if (pTower != nullptr && pTower->IsActive())
             pTower->Overclock();
+    }
 }
 
 void CRedNinja::OnAnimationMessage(const Engine::CAnimationMessage& _Message)

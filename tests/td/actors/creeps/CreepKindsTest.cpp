@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 #include "engine/animation/Animation.h"
 #include "engine/animation/AnimationPlayer.h"
@@ -364,6 +365,35 @@ TEST_F(CreepKindsTest, AKilledClownOverclocksTheActiveTowersAroundIt)
     EXPECT_TRUE(pNear->IsOverclocked());
     EXPECT_FALSE(pInactive->IsOverclocked());
     EXPECT_FALSE(pFar->IsOverclocked());
+}
+
+// A handler of one tower's overclock may take another tower in the clown's
+// reach off the field (and delete it): the clown goes on with the towers
+// still there and leaves the gone one alone.
+TEST_F(CreepKindsTest, AKilledClownSkipsATowerAnOverclockHandlerTookOffTheField)
+{
+    TD::CTower* const Towers[] = {PlaceTowerAt(0, 2), PlaceTowerAt(2, 2)};
+    const Base::CHandle<Base::CActor> Kept[] = {Base::CHandle<Base::CActor>(Towers[0]),
+                                                Base::CHandle<Base::CActor>(Towers[1])};
+    // Whichever is overclocked first takes the other one away.
+    struct STakeOther : Base::CEventSubscriber<void(TD::CTower*)>
+    {
+        TD::CTower* m_pOther = nullptr;
+        void Call(TD::CTower*) override
+        {
+            if (TD::CTower* pOther = std::exchange(m_pOther, nullptr); pOther != nullptr)
+                pOther->GetParentActor()->DestroyChildActor(pOther);
+        }
+    } Handlers[2];
+    Handlers[0].m_pOther = Towers[1];
+    Handlers[1].m_pOther = Towers[0];
+    Towers[0]->RegisterToEventOverclocked(&Handlers[0]);
+    Towers[1]->RegisterToEventOverclocked(&Handlers[1]);
+    TD::CCreep* pClown = SetOut("Clown", EntranceAt(2));
+    pClown->Damage(KindLife);
+    ASSERT_NE(Kept[0].IsAlive(), Kept[1].IsAlive());
+    const TD::CTower* pLeft = static_cast<const TD::CTower*>(Kept[0].IsAlive() ? Kept[0].Get() : Kept[1].Get());
+    EXPECT_TRUE(pLeft->IsOverclocked());
 }
 
 // Every kind, killed, is out of play at once: no list of the field holds it

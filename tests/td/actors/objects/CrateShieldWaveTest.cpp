@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/modifiers/ModifierData.h"
@@ -324,6 +325,34 @@ TEST_F(ShockWaveTest, TheAnimationNamesTheDirectionAndTheWaveStartsAtItsTileCent
         EXPECT_TRUE(IsDrawn(pWave));
         EXPECT_EQ(pWave->GetRenderKey() & 0x18000u, 0x18000u);
     }
+}
+
+// A handler of one creep's death may take another creep on the wave's tile
+// off the field (and delete it): the wave leaves the gone one alone.
+TEST_F(ShockWaveTest, AWaveSkipsACreepADeathHandlerTookOffTheField)
+{
+    m_Services.m_Params[60] = 100.0f;
+    TD::CCreep* const Creeps[] = {MakeCreep(TileCenter(1, 1)), MakeCreep(TileCenter(1, 1))};
+    const Base::CHandle<Base::CActor> Kept[] = {Base::CHandle<Base::CActor>(Creeps[0]),
+                                                Base::CHandle<Base::CActor>(Creeps[1])};
+    // Whichever dies first takes the other one away.
+    struct STakeOther : Base::CEventSubscriber<void(TD::CCreep*)>
+    {
+        TD::CCreep* m_pOther = nullptr;
+        void Call(TD::CCreep*) override
+        {
+            if (TD::CCreep* pOther = std::exchange(m_pOther, nullptr); pOther != nullptr)
+                pOther->GetParentActor()->DestroyChildActor(pOther);
+        }
+    } Handlers[2];
+    Handlers[0].m_pOther = Creeps[1];
+    Handlers[1].m_pOther = Creeps[0];
+    Creeps[0]->RegisterToEventDied(&Handlers[0]);
+    Creeps[1]->RegisterToEventDied(&Handlers[1]);
+    TD::CShockWave* pWave = Launch(1, 0, 1, 0);
+    for (int i = 0; i < 5; ++i)
+        pWave->Update(0.1f);
+    EXPECT_NE(Kept[0].IsAlive(), Kept[1].IsAlive());
 }
 
 TEST_F(ShockWaveTest, AWaveHitsEachCreepAndObstacleOnItsPathOnceAndStopsOffThePath)
