@@ -135,12 +135,14 @@ void CSoundPlayer::PauseAllSounds(SoundType::Type _Type)
         }
         pTrack->Pause();
         pTrack->SetStartPending(false);
+        // Paused by its type now: the player's resume must not start it.
+        pTrack->SetHeldByPlayer(false);
     }
 }
 
 void CSoundPlayer::ResumeAllSounds(SoundType::Type _Type)
 {
-    ForEachTrack([_Type](CSoundTrack* _pTrack) {
+    ForEachTrack([this, _Type](CSoundTrack* _pTrack) {
         if (_pTrack->GetSoundType() != _Type || _pTrack->GetPlayer() == nullptr)
             return;
         // No output exists before the sound does: wait for it.
@@ -149,8 +151,14 @@ void CSoundPlayer::ResumeAllSounds(SoundType::Type _Type)
             _pTrack->SetStartPending(true);
             return;
         }
-        _pTrack->Start();
         _pTrack->SetStartPending(false);
+        // While the player itself is paused the track waits for its resume.
+        if (m_bPaused)
+        {
+            _pTrack->SetHeldByPlayer(true);
+            return;
+        }
+        _pTrack->Start();
     });
 }
 

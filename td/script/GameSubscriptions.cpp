@@ -23,7 +23,9 @@ void CGameSubscriptions::Track(void* _pOwner, Base::SHandleId _OwnerId, void* _p
         Prune();
         m_uPruneAt = std::max(kFirstPrune, 2 * m_Entries.size());
     }
-    m_Entries.push_back({_pOwner, _OwnerId, _pKey, _pSubscriber, _pRemove, _pRelease, _pModule});
+    // Among entries of the same owner and key the newest goes last.
+    m_Entries.emplace(SKey{_pOwner, _pKey},
+                      SEntry{_pOwner, _OwnerId, _pKey, _pSubscriber, _pRemove, _pRelease, _pModule, m_uNextSerial++});
 }
 
 void CGameSubscriptions::ForgetModule(const void* _pModule)
@@ -31,15 +33,18 @@ void CGameSubscriptions::ForgetModule(const void* _pModule)
     if (_pModule == nullptr)
         return;
     // Taken out first: a handler let go here may unsubscribe others.
-    // One pass: the others keep their order.
     std::vector<SEntry> Gone;
-    const auto oEnd = std::remove_if(m_Entries.begin(), m_Entries.end(), [&Gone, _pModule](const SEntry& _Entry) {
-        if (_Entry.m_pModule != _pModule)
-            return false;
-        Gone.push_back(_Entry);
-        return true;
-    });
-    m_Entries.erase(oEnd, m_Entries.end());
+    for (auto oEntry = m_Entries.begin(); oEntry != m_Entries.end();)
+    {
+        if (oEntry->second.m_pModule != _pModule)
+        {
+            ++oEntry;
+            continue;
+        }
+        Gone.push_back(oEntry->second);
+        oEntry = m_Entries.erase(oEntry);
+    }
+    SortBySerial(Gone);
     for (const SEntry& Entry : Gone)
     {
         if (IsOwnerAlive(Entry))
@@ -50,13 +55,16 @@ void CGameSubscriptions::ForgetModule(const void* _pModule)
 
 bool CGameSubscriptions::Untrack(void* _pOwner, void* _pKey, RemoveFunction _pRemove)
 {
-    for (size_t i = 0; i < m_Entries.size(); ++i)
+    // Only the entries of that owner and key are looked at, the first made
+    // first.
+    const auto [oBegin, oEnd] = m_Entries.equal_range(SKey{_pOwner, _pKey});
+    for (auto oEntry = oBegin; oEntry != oEnd; ++oEntry)
     {
-        const SEntry Entry = m_Entries[i];
-        if (Entry.m_pOwner != _pOwner || Entry.m_pKey != _pKey || Entry.m_pRemove != _pRemove ||
-            !IsOwnerAlive(Entry))
+        const SEntry Entry = oEntry->second;
+        ++m_uEntriesCompared;
+        if (Entry.m_pRemove != _pRemove || !IsOwnerAlive(Entry))
             continue;
-        m_Entries.erase(m_Entries.begin() + static_cast<std::ptrdiff_t>(i));
+        m_Entries.erase(oEntry);
         Entry.m_pRemove(Entry.m_pOwner, Entry.m_pHandler);
         Entry.m_pRelease(Entry.m_pHandler);
         return true;
@@ -68,14 +76,24 @@ void CGameSubscriptions::Clear()
 {
     // Taken out first: a handler let go here may unsubscribe others.
     std::vector<SEntry> Entries;
-    Entries.swap(m_Entries);
+    Entries.reserve(m_Entries.size());
+    for (const auto& Entry : m_Entries)
+        Entries.push_back(Entry.second);
+    m_Entries.clear();
     m_uPruneAt = kFirstPrune;
+    SortBySerial(Entries);
     for (const SEntry& Entry : Entries)
     {
         if (IsOwnerAlive(Entry))
             Entry.m_pRemove(Entry.m_pOwner, Entry.m_pHandler);
         Entry.m_pRelease(Entry.m_pHandler);
     }
+}
+
+void CGameSubscriptions::SortBySerial(std::vector<SEntry>& _Entries)
+{
+    std::sort(_Entries.begin(), _Entries.end(),
+              [](const SEntry& _A, const SEntry& _B) { return _A.m_uSerial < _B.m_uSerial; });
 }
 
 bool CGameSubscriptions::IsOwnerAlive(const SEntry& _Entry)
@@ -87,13 +105,17 @@ void CGameSubscriptions::Prune()
 {
     m_uOwnersChecked += m_Entries.size();
     std::vector<SEntry> Gone;
-    const auto oEnd = std::remove_if(m_Entries.begin(), m_Entries.end(), [&Gone](const SEntry& _Entry) {
-        if (IsOwnerAlive(_Entry))
-            return false;
-        Gone.push_back(_Entry);
-        return true;
-    });
-    m_Entries.erase(oEnd, m_Entries.end());
+    for (auto oEntry = m_Entries.begin(); oEntry != m_Entries.end();)
+    {
+        if (IsOwnerAlive(oEntry->second))
+        {
+            ++oEntry;
+            continue;
+        }
+        Gone.push_back(oEntry->second);
+        oEntry = m_Entries.erase(oEntry);
+    }
+    SortBySerial(Gone);
     for (const SEntry& Entry : Gone)
         Entry.m_pRelease(Entry.m_pHandler);
 }

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "base/Handle.h"
@@ -43,6 +45,8 @@ public:
     size_t GetCount() const { return m_Entries.size(); }
     // How many entries the looks for gone owners went over, for tests.
     uint64_t GetOwnersChecked() const { return m_uOwnersChecked; }
+    // How many entries the unsubscriptions compared, for tests.
+    uint64_t GetEntriesCompared() const { return m_uEntriesCompared; }
 
 private:
     struct SEntry
@@ -54,17 +58,27 @@ private:
         RemoveFunction m_pRemove;
         ReleaseFunction m_pRelease;
         const void* m_pModule;
+        // Tells the order the entries were made in.
+        uint64_t m_uSerial;
     };
+    // An unsubscription names the owner and the handler.
+    using SKey = std::pair<void*, void*>;
 
     static bool IsOwnerAlive(const SEntry& _Entry);
     // Entries of owners that are gone.
     void Prune();
+    // In the order the entries were made.
+    static void SortBySerial(std::vector<SEntry>& _Entries);
 
     static constexpr size_t kFirstPrune = 64;
-    std::vector<SEntry> m_Entries;
+    // By owner and key: a script unsubscribing each of many handlers finds
+    // each entry without going over the others.
+    std::multimap<SKey, SEntry> m_Entries;
+    uint64_t m_uNextSerial = 0;
     // The size at which the next subscription looks for gone owners.
     size_t m_uPruneAt = kFirstPrune;
     uint64_t m_uOwnersChecked = 0;
+    uint64_t m_uEntriesCompared = 0;
 };
 
 // The module of the function a script handler runs, null when unknown.

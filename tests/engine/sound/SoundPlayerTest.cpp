@@ -292,6 +292,50 @@ TEST_F(SoundPlayerTest, PauseAndResumeTouchOnlyTheirTypeAndGoOnWhereTheyStopped)
     EXPECT_EQ(Cursor(pMusic), uMusicAt + 44100 / 4 * 4);
 }
 
+// The player's own pause (the window's focus gone) and a pause by type
+// are two holds: a kind paused while the player is paused stays paused when
+// the player resumes, and a kind resumed while the player is paused plays
+// only once the player does.
+TEST_F(SoundPlayerTest, PauseByTypeAndThePlayersPauseEachHoldTheirTracks)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        bool m_bPausedBefore;
+        bool m_bResumedInside;
+        bool m_bPlaysInside;
+        bool m_bPlaysAfter;
+    };
+    const SCase Cases[] = {
+        {"type paused inside the player's pause", false, false, false, false},
+        {"type resumed inside the player's pause", true, true, false, true},
+    };
+    int iCase = 0;
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        Engine::CTypedResourceHandle<Engine::CSound> Music = Sound("held" + std::to_string(iCase++) + ".wav");
+        Engine::CSoundMixEntry Entry;
+        Entry.m_Type = Engine::SoundType::Music;
+        SetEntry(Music, Entry);
+        Engine::CSoundTrack* pMusic = Player().PlaySound(Music, true, 0.0f);
+        ASSERT_NE(pMusic, nullptr);
+        Run(0.125);
+        if (Case.m_bPausedBefore)
+            Player().PauseAllSounds(Engine::SoundType::Music);
+        Player().Pause();
+        if (Case.m_bResumedInside)
+            Player().ResumeAllSounds(Engine::SoundType::Music);
+        else
+            Player().PauseAllSounds(Engine::SoundType::Music);
+        EXPECT_EQ(Direct(pMusic)->GetBuffer()->IsPlaying(), Case.m_bPlaysInside);
+        Player().Resume();
+        Run(0.125);
+        EXPECT_EQ(Direct(pMusic)->GetBuffer()->IsPlaying(), Case.m_bPlaysAfter);
+        Player().StopAllSounds();
+    }
+}
+
 TEST_F(SoundPlayerTest, InvalidHandlePlaysNothingAndStopAllSoundsEmptiesThePlayer)
 {
     EXPECT_EQ(Player().PlaySound(Engine::CTypedResourceHandle<Engine::CSound>(), false, 0.0f), nullptr);

@@ -934,4 +934,35 @@ TEST(GameSubscriptionsTest, ForgettingAModuleLetsItsManyHandlersGoAndKeepsTheOth
     EXPECT_EQ(s_iReleased, 2 * kEach);
 }
 
+// A script that unsubscribes its many handlers one by one: each finds its
+// own entry without going over the others, and the first of the same pair
+// made is the one that goes.
+TEST(GameSubscriptionsTest, UnsubscribingEachOfManyFindsItsEntryAtOnce)
+{
+    static std::vector<intptr_t> s_Removed;
+    s_Removed.clear();
+    const auto Remove = [](void*, void* _pHandler) { s_Removed.push_back(reinterpret_cast<intptr_t>(_pHandler)); };
+    const auto Release = [](void*) {};
+    TD::CGameSubscriptions& Subscriptions = TD::CGameSubscriptions::Get();
+    ASSERT_EQ(Subscriptions.GetCount(), 0u);
+    constexpr int kHandlers = 2000;
+    std::vector<int> Keys(kHandlers);
+    int iOwner = 0;
+    for (int i = 0; i < kHandlers; ++i)
+        Subscriptions.Track(&iOwner, {}, &Keys[size_t(i)], reinterpret_cast<void*>(intptr_t(i + 1)), Remove, Release);
+    // The same handler twice on the same owner: the earlier entry goes first.
+    Subscriptions.Track(&iOwner, {}, &Keys[0], reinterpret_cast<void*>(intptr_t(-1)), Remove, Release);
+    const uint64_t uBefore = Subscriptions.GetEntriesCompared();
+    for (int i = kHandlers - 1; i >= 0; --i)
+        EXPECT_TRUE(Subscriptions.Untrack(&iOwner, &Keys[size_t(i)], Remove));
+    EXPECT_LE(Subscriptions.GetEntriesCompared() - uBefore, uint64_t(4 * kHandlers));
+    ASSERT_EQ(s_Removed.size(), size_t(kHandlers));
+    EXPECT_EQ(s_Removed.back(), 1);
+    EXPECT_EQ(Subscriptions.GetCount(), 1u);
+    EXPECT_TRUE(Subscriptions.Untrack(&iOwner, &Keys[0], Remove));
+    EXPECT_EQ(s_Removed.back(), -1);
+    EXPECT_FALSE(Subscriptions.Untrack(&iOwner, &Keys[0], Remove));
+    EXPECT_EQ(Subscriptions.GetCount(), 0u);
+}
+
 } // namespace
