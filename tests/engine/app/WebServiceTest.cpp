@@ -353,6 +353,19 @@ struct SUpdateService
 class AutoUpdaterTest : public WebServiceTest
 {
 protected:
+    // The file's reply sent 15 bytes at a time: downloaded whole, with the
+    // version's reply and the file's each parsed about once.
+    void DownloadInPieces(const std::string& _strReply, const std::string& _strContent)
+    {
+        SUpdateService Service{VersionInfo("m.bhs"), _strReply};
+        Service.m_iDripEvery = 1;
+        Service.m_uDripSize = 15;
+        Run(Service);
+        ASSERT_EQ(m_pUpdater->GetStateCode(), Engine::AutoUpdateState::Finished);
+        EXPECT_EQ(ReadFile(m_Folder.Join("downloaded.bhsmasterfile")), _strContent);
+        EXPECT_LE(m_pUpdater->GetReplyBytesParsed(), uint64_t(3 * _strReply.size()));
+    }
+
     // Runs the updater until it stops changing state, and records the codes
     // its result event raised.
     void Run(const SUpdateService& _Service, int _TimeLimit = 10000)
@@ -504,14 +517,7 @@ TEST_F(AutoUpdaterTest, AChunkedReplyIsParsedOnceWhateverItsChunks)
         strReply += "a\r\n" + strChunk + "\r\n";
     }
     strReply += "0\r\n\r\n";
-    SUpdateService Service{VersionInfo("m.bhs"), strReply};
-    Service.m_iDripEvery = 1;
-    Service.m_uDripSize = 15;
-    Run(Service);
-    ASSERT_EQ(m_pUpdater->GetStateCode(), Engine::AutoUpdateState::Finished);
-    EXPECT_EQ(ReadFile(m_Folder.Join("downloaded.bhsmasterfile")), strContent);
-    // The version's reply, then the file's, each parsed about once.
-    EXPECT_LE(m_pUpdater->GetReplyBytesParsed(), uint64_t(3 * strReply.size()));
+    DownloadInPieces(strReply, strContent);
 }
 
 // An HTML reply without a length gives it on the line after its header: the
@@ -524,13 +530,7 @@ TEST_F(AutoUpdaterTest, AnHtmlReplysLengthLineIsParsedOnceWhateverItsPieces)
         strContent += static_cast<char>('a' + i % 26);
     const std::string strReply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n" + std::string(600, ' ') +
                                  std::to_string(strContent.size()) + "\r\n" + strContent;
-    SUpdateService Service{VersionInfo("m.bhs"), strReply};
-    Service.m_iDripEvery = 1;
-    Service.m_uDripSize = 15;
-    Run(Service);
-    ASSERT_EQ(m_pUpdater->GetStateCode(), Engine::AutoUpdateState::Finished);
-    EXPECT_EQ(ReadFile(m_Folder.Join("downloaded.bhsmasterfile")), strContent);
-    EXPECT_LE(m_pUpdater->GetReplyBytesParsed(), uint64_t(3 * strReply.size()));
+    DownloadInPieces(strReply, strContent);
 }
 
 // The reply's parser drops every CR of a line: a header whose empty line

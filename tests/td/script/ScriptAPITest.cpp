@@ -905,7 +905,6 @@ TEST(GameSubscriptionsTest, EntriesOfDeadOwnersAreLetGoAtACostLinearInTheSubscri
     EXPECT_EQ(s_iReleased, kDying + kLiving);
 }
 
-
 // A level's program going lets go of all its handlers in one pass over the
 // list, however many it subscribed among those of the menus' program.
 TEST(GameSubscriptionsTest, ForgettingAModuleLetsItsManyHandlersGoAndKeepsTheOthers)
