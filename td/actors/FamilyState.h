@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/State.h"
+#include "td/actors/TimedWait.h"
 
 namespace TD
 {
@@ -23,13 +24,10 @@ public:
 
 protected:
     // Plays the animation and keeps its length for IsAnimationOver, no
-    // longer than the family's LongestTimedWait where it names one.
+    // longer than the longest timed wait.
     void PlayTimed(const char* _szName)
     {
-        m_fLength = m_pActor != nullptr ? m_pActor->SetAnimation(_szName) : 0.0f;
-        if constexpr (requires { TActor::LongestTimedWait; })
-            if (!(m_fLength <= TActor::LongestTimedWait))
-                m_fLength = TActor::LongestTimedWait;
+        m_fLength = BoundedWait(m_pActor != nullptr ? m_pActor->SetAnimation(_szName) : 0.0f);
     }
     // In the update in which the time in state reaches the length.
     bool IsAnimationOver() const { return GetTimeInState() >= m_fLength; }

@@ -25,6 +25,7 @@
 #include "game/skills/Alterable.h"
 #include "game/skills/ColorBlinker.h"
 #include "td/actors/AnimationNames.h"
+#include "td/actors/TimedWait.h"
 #include "td/data/templates/ActorTemplate.h"
 #include "td/field/MapActor.h"
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/State.h"
+#include "td/actors/TimedWait.h"
 
 namespace TD
 {
@@ -44,7 +45,7 @@ public:
     // The longest glide (seconds): an animation file may say it lasts for
     // ages, and an actor gliding for good would stand where it was caught,
     // doing nothing, for the rest of the field.
-    static constexpr float LongestTimedWait = 30.0f;
+    static constexpr float LongestTimedWait = TD::LongestTimedWait;
 
     void OnEnter(Base::CState* _pPreviousState) override;
     // Each frame covers dt / (time left) of the way that remains, so the

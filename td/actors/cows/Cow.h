@@ -42,7 +42,7 @@ public:
     // its landing for good would stand out of every alien's reach for the
     // rest of the field, one carried off would never leave it. The aliens
     // wait as long.
-    static constexpr float LongestTimedWait = 30.0f;
+    static constexpr float LongestTimedWait = TD::LongestTimedWait;
 
     // Both speeds from the template.
     explicit CCow(const Engine::CTypedResourceHandle<CCowTemplate>& _Template);

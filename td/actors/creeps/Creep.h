@@ -90,7 +90,7 @@ public:
     // The longest a state waits for its animation (seconds): an animation
     // file may say it lasts for ages, and an alien waiting in its Spawn for
     // good would keep its field from ending. The game's own last 3 seconds.
-    static constexpr float LongestTimedWait = 30.0f;
+    static constexpr float LongestTimedWait = TD::LongestTimedWait;
 
     // Life, speed and the base stats from the template; threat 0 until the
     // creep sets out.

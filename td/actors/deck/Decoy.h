@@ -32,7 +32,7 @@ public:
     // The longest a state waits for its animation (seconds): an animation
     // file may say one lasts for ages, and a decoy broken for good would
     // stay on its pasture, or in its carrier's hands, for the whole field.
-    static constexpr float LongestTimedWait = 30.0f;
+    static constexpr float LongestTimedWait = TD::LongestTimedWait;
 
     static constexpr const char* IdleAnimation = "Idle";
     static constexpr const char* GrabbedAnimation = "Grabbed";

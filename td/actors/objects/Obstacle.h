@@ -24,7 +24,7 @@ public:
     // The longest a state waits for its animation (seconds): an animation
     // file may say a destruction lasts for ages, and a grave waiting in it
     // for good would hold its assault open so the field is never won.
-    static constexpr float LongestTimedWait = 30.0f;
+    static constexpr float LongestTimedWait = TD::LongestTimedWait;
 
     explicit CObstacle(const Engine::CTypedResourceHandle<CObstacleTemplate>& _Template);
     ~CObstacle() override;

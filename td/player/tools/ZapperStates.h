@@ -37,7 +37,7 @@ class CZapperState : public Base::CState
 public:
     // The longest a state waits for its animation (seconds), as long as the
     // actors on the field wait for theirs.
-    static constexpr float LongestTimedWait = 30.0f;
+    static constexpr float LongestTimedWait = TD::LongestTimedWait;
 
     // A block of another class is a fatal bad cast.
     bool Init(const Base::CStateParams* _pParams) override;

@@ -16,6 +16,7 @@
 #include "td/actors/objects/ShieldModifier.h"
 #include "td/actors/objects/ShieldStates.h"
 #include "td/actors/objects/ShockWave.h"
+#include "td/actors/TimedWait.h"
 #include "td/data/map/TileFlag.h"
 #include "tests/td/actors/objects/ObjectFixture.h"
 
@@ -129,16 +130,30 @@ protected:
     }
     TD::CShield* MakeShield()
     {
-        std::unique_ptr<TD::CShield> pShieldOwned = m_Manager.CreateActor<TD::CShield>(m_Template);
+        TD::CShield* pShield = MakeShield(m_Template);
+        Step(Frame, 2);
+        EXPECT_TRUE(IsIn<TD::CShieldIdleState>(pShield));
+        return pShield;
+    }
+    // Started, not yet updated.
+    TD::CShield* MakeShield(const CTypedResourceHandle<TD::CTDActorTemplate>& _Template)
+    {
+        std::unique_ptr<TD::CShield> pShieldOwned = m_Manager.CreateActor<TD::CShield>(_Template);
         TD::CShield* pShield = pShieldOwned.get();
         pShield->Activate();
         pShield->SetMap(m_pMap.get());
         pShield->SetPosition(TileCenter(1, 1));
         m_pMap->AddChildActor(std::move(pShieldOwned));
         pShield->Start();
-        Step(Frame, 2);
-        EXPECT_TRUE(IsIn<TD::CShieldIdleState>(pShield));
         return pShield;
+    }
+    size_t CountDrawnShields() const
+    {
+        size_t uCount = 0;
+        for (TD::IRenderableByMap* pDrawn : m_pMap->GetRenderables())
+            if (Base::DynamicCast<TD::CShield>(pDrawn) != nullptr)
+                ++uCount;
+        return uCount;
     }
     bool IsDrawn(const TD::CShield* _pShield) const
     {
@@ -243,6 +258,67 @@ TEST_F(ShieldTest, ARenewalBeforeTheEndDoesNotBringTheShieldBack)
         Step(Frame);
         EXPECT_FALSE(IsDrawn(pShield));
         Step(Frame);
+    }
+}
+
+// An animation file may say a shield appears, takes fire, breaks or ends
+// for ages: it waits no longer than the longest wait, so a shield zapped or
+// ended while it appears still goes, one hit shows its idle again, and none
+// stays drawn for good once gone.
+TEST_F(ShieldTest, AnAgesLongAnimationIsWaitedForNoLongerThanTheLongestWait)
+{
+    enum class Request
+    {
+        Zap,
+        End,
+        Hit,
+    };
+    struct SCase
+    {
+        const char* m_szAnimation;
+        Request m_Request;
+        bool m_bGoes;
+    };
+    const SCase aCases[] = {
+        {"Spawn", Request::Zap, true},
+        {"Destroy", Request::Zap, true},
+        {"End", Request::End, true},
+        {"UnderFire", Request::Hit, false},
+    };
+    for (const SCase& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szAnimation);
+        std::vector<SAnimation> Animations = {
+            {"Spawn", 0.5f}, {"Idle", 1.0f}, {"UnderFire", 1.0f}, {"Destroy", 0.5f}, {"End", 0.5f}};
+        for (SAnimation& Animation : Animations)
+            if (std::string(Animation.first) == Case.m_szAnimation)
+                Animation.second = 3e38f;
+        TD::CShield* pShield = MakeShield(MakeObjectTemplate<TD::CTDActorTemplate>(
+            std::string("AgesLongShield") + Case.m_szAnimation, "Shield", Animations));
+        Step(Frame);
+        switch (Case.m_Request)
+        {
+        case Request::Zap:
+            pShield->Zap();
+            break;
+        case Request::End:
+            pShield->End();
+            break;
+        case Request::Hit:
+            Step(Frame, 2);
+            ASSERT_TRUE(IsIn<TD::CShieldIdleState>(pShield));
+            pShield->Hit();
+            Step(Frame);
+            ASSERT_TRUE(IsIn<TD::CShieldUnderFireState>(pShield));
+            break;
+        }
+        const auto Done = [&] {
+            return Case.m_bGoes ? CountDrawnShields() == 0 : IsIn<TD::CShieldIdleState>(pShield);
+        };
+        for (float fTime = 0.0f; fTime < TD::LongestTimedWait + 2.0f && !Done(); fTime += Frame)
+            Step(Frame);
+        EXPECT_TRUE(Done());
+        MakeMap(3, 3);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "base/Exception.h"
 #include "td/actors/objects/Barney.h"
 #include "td/actors/objects/GearStates.h"
+#include "td/actors/TimedWait.h"
 #include "tests/td/actors/objects/ObjectFixture.h"
 
 using Engine::CTypedResourceHandle;
@@ -26,14 +27,18 @@ protected:
         m_Services.m_Params[16] = 20.0f;
     }
 
-    // Every animation half a second.
+    // Every animation half a second or one, but the one said to last for ages.
     CTypedResourceHandle<TD::CGearTemplate> GearTemplate(const std::string& _strName, uint32_t _uValue,
-                                                        float _fLifeTime, float _fAlertTime)
+                                                        float _fLifeTime, float _fAlertTime,
+                                                        const std::string& _strAgesLong = "")
     {
-        auto Template = MakeObjectTemplate<TD::CGearTemplate>(
-            _strName, "Gear",
-            {{"SpawnFromTower", 0.5f}, {"SpawnFromBarney", 0.5f}, {"Idle", 1.0f}, {"Alert", 1.0f},
-             {"Despawn", 0.5f}, {"Grabbed", 0.5f}, {"TravelToGUI", 1.0f}, {"Register", 0.5f}});
+        std::vector<SAnimation> Animations = {
+            {"SpawnFromTower", 0.5f}, {"SpawnFromBarney", 0.5f}, {"Idle", 1.0f},     {"Alert", 1.0f},
+            {"Despawn", 0.5f},        {"Grabbed", 0.5f},         {"TravelToGUI", 1.0f}, {"Register", 0.5f}};
+        for (SAnimation& Animation : Animations)
+            if (Animation.first == _strAgesLong)
+                Animation.second = 3e38f;
+        auto Template = MakeObjectTemplate<TD::CGearTemplate>(_strName, "Gear", Animations);
         TD::CGearParams Params;
         Params.m_uGearValue = _uValue;
         Params.m_fLifeTime = _fLifeTime;
@@ -124,6 +129,44 @@ TEST_F(GearTest, ACogWarnsVanishesOrIsCollectedAsItsTimesSay)
         EXPECT_EQ(Seen, Case.m_States);
         EXPECT_FALSE(IsOnMap(pGear));
         EXPECT_EQ(m_Player.GetCogCount(), Case.m_uCogs);
+    }
+}
+
+// An animation file may say a cog appears, is grabbed, pays or fades for
+// ages: it waits no longer than the longest wait, so a cog grabbed still
+// pays and one left still fades, rather than staying on the field for good.
+TEST_F(GearTest, AnAgesLongAnimationIsWaitedForNoLongerThanTheLongestWait)
+{
+    struct SCase
+    {
+        const char* m_szAnimation;
+        bool m_bGrabbed;
+    };
+    const SCase aCases[] = {{"SpawnFromTower", false}, {"Despawn", false}, {"Grabbed", true}, {"Register", true}};
+    for (const SCase& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szAnimation);
+        m_Player.ResetCogs();
+        auto* pGear = Place<TD::CGear>(
+            GearTemplate(std::string("AgesLongGear") + Case.m_szAnimation, 5, 3.0f, -1.0f, Case.m_szAnimation),
+            CFloat2(200.0f, 150.0f));
+        // Idle after its half-second spawn.
+        Step(Frame, 3);
+        if (Case.m_bGrabbed)
+            pGear->Grab();
+        const auto GearsOnMap = [&] {
+            size_t uCount = 0;
+            for (TD::CTDObject* pObject : m_pMap->All<TD::CTDObject>().ToVector())
+                if (Base::DynamicCast<TD::CGear>(pObject) != nullptr)
+                    ++uCount;
+            return uCount;
+        };
+        // Its own steps beside the one waited for last a few seconds.
+        for (float fTime = 0.0f; fTime < TD::LongestTimedWait + 6.0f && GearsOnMap() != 0; fTime += Frame)
+            Step(Frame);
+        EXPECT_EQ(GearsOnMap(), 0u);
+        EXPECT_EQ(m_Player.GetCogCount(), Case.m_bGrabbed ? 5u : 0u);
+        MakeMap(4, 5);
     }
 }
 
