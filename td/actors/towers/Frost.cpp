@@ -88,7 +88,7 @@ bool CFrostState::Init(const Base::CStateParams* _pParams)
 
 void CFrostState::Play(const char* _szAnimation)
 {
-    m_fDuration = m_pFrost != nullptr ? m_pFrost->SetAnimation(_szAnimation) : 0.0f;
+    m_fDuration = BoundedWait(m_pFrost != nullptr ? m_pFrost->SetAnimation(_szAnimation) : 0.0f);
 }
 
 void CFrostCreateState::OnEnter(Base::CState* _pPreviousState)

@@ -69,7 +69,9 @@ public:
     virtual const CFrostStateParams& GetParams() const { return m_Params; }
 
 protected:
-    // Plays the animation and keeps its length.
+    // Plays the animation and keeps its length, no longer than the longest
+    // timed wait: ice breaking up for good would stay on show over a tower
+    // that thawed.
     void Play(const char* _szAnimation);
     bool IsAnimationOver() const { return GetTimeInState() >= m_fDuration; }
 

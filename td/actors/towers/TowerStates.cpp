@@ -1,5 +1,6 @@
 #include "td/actors/towers/TowerStates.h"
 
+#include "td/actors/TimedWait.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/Tower.h"
 
@@ -17,13 +18,13 @@ bool CTowerState::Init(const Base::CStateParams* _pParams)
 void CTowerState::OnEnter(Base::CState* _pPreviousState)
 {
     Base::CState::OnEnter(_pPreviousState);
-    m_fDuration = m_pTower != nullptr ? m_pTower->SetAnimation(GetAnimationName()) : 0.0f;
+    m_fDuration = BoundedWait(m_pTower != nullptr ? m_pTower->SetAnimation(GetAnimationName()) : 0.0f);
 }
 
 void CTowerState::ReplayAnimation()
 {
     if (m_pTower != nullptr)
-        m_fDuration = m_pTower->SetAnimation(GetAnimationName());
+        m_fDuration = BoundedWait(m_pTower->SetAnimation(GetAnimationName()));
 }
 
 bool CTowerState::Update(float _fDeltaTime)

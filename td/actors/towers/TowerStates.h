@@ -4,7 +4,10 @@
 // animation's length as its duration. Their common update interrupts any
 // interruptible state for a disassembly, swaps in the frozen state while the
 // ice is complete, and otherwise runs the shoot timer (twice as fast while
-// overclocked). The timers and the shot belong to the tower.
+// overclocked). The timers and the shot belong to the tower. A duration is
+// never longer than the longest timed wait: an animation file may say one
+// lasts for ages, and a tower in it for good would never work again, or
+// never leave its tile.
 #pragma once
 
 #include "base/State.h"
@@ -43,7 +46,8 @@ public:
     bool CanBeInterrupted() const { return CanBeDisassembled(); }
 
     CTower* GetTower() const { return m_pTower; }
-    // The length of the animation played on entry.
+    // The length of the animation played on entry, no longer than the
+    // longest timed wait.
     float GetDuration() const { return m_fDuration; }
     const CTowerStateParams& GetParams() const { return m_Params; }
     // Again from its start, under the name the tower translates it to now,

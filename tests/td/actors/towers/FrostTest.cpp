@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Handle.h"
+#include "td/actors/TimedWait.h"
 #include "td/actors/towers/Tower.h"
 #include "td/actors/towers/TowerStates.h"
 #include "tests/td/actors/towers/TowerFixture.h"
@@ -29,9 +30,10 @@ protected:
     }
 
     // On the map, started at level 0.
-    TD::CFrost* MakeFrost()
+    TD::CFrost* MakeFrost() { return MakeFrost(m_FrostTemplate); }
+    TD::CFrost* MakeFrost(const Engine::CTypedResourceHandle<TD::CTDActorTemplate>& _Template)
     {
-        auto pFrost = std::make_unique<TD::CFrost>(m_FrostTemplate);
+        auto pFrost = std::make_unique<TD::CFrost>(_Template);
         pFrost->Activate();
         pFrost->SetMap(m_pMap.get());
         pFrost->SetPosition(TileCenter(1, 1));
@@ -169,6 +171,49 @@ TEST_F(FrostTest, LevelStaysWithinZeroToTwo)
     EXPECT_EQ(pFrost->IncreaseLevel(), 2);
     EXPECT_FALSE(pFrost->Thaw());
     EXPECT_EQ(pFrost->GetLevel(), 0);
+}
+
+// An animation file may say the ice forms, grows or breaks up for ages: it
+// waits no longer than the longest wait, so the ice of a tower that thawed
+// still goes, rather than staying on show over it for the rest of the field.
+TEST_F(FrostTest, AnAgesLongAnimationIsWaitedForNoLongerThanTheLongestWait)
+{
+    struct SCase
+    {
+        const char* m_szAnimation;
+        // Partly frozen once idle, so that it grows.
+        bool m_bGrows;
+    };
+    const SCase Cases[] = {{"Create", false}, {"Freeze", true}, {"Destroy", false}};
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szAnimation);
+        const std::string strName = std::string("AgesLongFrost") + Case.m_szAnimation;
+        auto Template =
+            Resources().GetNamedResource<TD::CTDActorTemplate>("Data/Templates/" + strName + ".ahsactortemplate");
+        Template->SetClassName("Frost");
+        for (const char* szName : {"Create", "Idle", "Freeze", "Destroy"})
+            Template->AddAnimation(szName, MakeAnimation(strName + szName,
+                                                         std::string(szName) == Case.m_szAnimation ? 3e38f : 0.25f));
+        Template->SetLoaded();
+        TD::CFrost* pFrost = MakeFrost(Template);
+        if (Case.m_bGrows)
+        {
+            for (int i = 0; i < 3; ++i)
+                Update(Tick);
+            ASSERT_EQ(StateOf(pFrost), "Idle");
+            pFrost->IncreaseLevel();
+            Update(Tick);
+            ASSERT_EQ(StateOf(pFrost), "Grow");
+        }
+        EXPECT_FALSE(pFrost->Thaw());
+        for (float fTime = 0.0f; fTime < TD::LongestTimedWait + 1.0f && !ChildrenOf<TD::CFrost>().empty();
+             fTime += Tick)
+            Update(Tick);
+        EXPECT_TRUE(ChildrenOf<TD::CFrost>().empty()) << StateOf(pFrost);
+        // Whatever was left goes with this map.
+        MakeMap(6, 8);
+    }
 }
 
 TEST_F(FrostTest, FrostParameterBlockOfAnotherClassIsFatal)

@@ -14,6 +14,7 @@
 #include "base/EventSubscriber.h"
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/TDActorState.h"
+#include "td/actors/TimedWait.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/GearStates.h"
@@ -312,6 +313,68 @@ TEST_F(TowerTestF, DestroyAtAnyTimePlaysDestructionThenRemoves)
     Update(Tick);
     Update(Tick);
     EXPECT_EQ(m_pMap->GetTowerCount(), 0u);
+}
+
+// An animation file may say one of a tower's animations lasts for ages: the
+// tower waits no longer than the longest wait for it, so one being built
+// still comes to work, one overclocked cools down and works again, and one
+// destroyed leaves its tile.
+TEST_F(TowerTestF, AnAgesLongAnimationIsWaitedForNoLongerThanTheLongestWait)
+{
+    struct SCase
+    {
+        const char* m_szAnimation;
+        // Overclocked once in this state (null: never).
+        const char* m_szOverclockIn;
+        bool m_bCreepInRange;
+        bool m_bDestroyed;
+    };
+    const SCase Cases[] = {
+        {"Setup", nullptr, true, false},
+        {"Fire", "Fire", true, false},
+        {"BeginOverclocked", "Idle", false, false},
+        {"FireOverclocked", "Idle", true, false},
+        {"EndOverclocked", "Idle", false, false},
+        {"BeginDown", "Idle", false, false},
+        {"EndDown", "Idle", false, false},
+        {"Destroy", nullptr, false, true},
+    };
+    const auto RunUntil = [&](const std::function<bool()>& _Predicate, float _fSeconds) {
+        for (float fTime = 0.0f; fTime < _fSeconds && !_Predicate(); fTime += Tick)
+            Update(Tick);
+        return _Predicate();
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szAnimation);
+        MakeMap(6, 8);
+        auto Template = MakeTowerTemplate(MakeParams(0.5f, 1.0f, 1.0f), {{Case.m_szAnimation, 3e38f}},
+                                          std::string("AgesLong") + Case.m_szAnimation + ".ahstowertemplate");
+        if (Case.m_bCreepInRange)
+            PlaceCreep(TileCenter(2, 3), 1e6f);
+        auto* pTower = Place<TD::CTower>(Template, TileCenter(2, 2));
+        if (Case.m_szOverclockIn != nullptr)
+        {
+            ASSERT_TRUE(RunUntil([&] { return StateName(pTower) == Case.m_szOverclockIn; }, 2.0f));
+            pTower->Overclock();
+        }
+        if (Case.m_bDestroyed)
+        {
+            ASSERT_TRUE(RunUntil([&] { return StateName(pTower) == "Idle"; }, 2.0f));
+            pTower->Destroy();
+            EXPECT_TRUE(RunUntil([&] { return m_pMap->GetTowerCount() == 0; }, TD::LongestTimedWait + 1.0f));
+            continue;
+        }
+        // The overclock (1 s) and the cool-down (1 s) beside the wait.
+        EXPECT_TRUE(RunUntil(
+            [&] {
+                const std::string strState = StateName(pTower);
+                return !pTower->IsOverclocked() && !pTower->IsCoolingDown() &&
+                       (strState == "Idle" || strState == "Fire");
+            },
+            TD::LongestTimedWait + 3.0f))
+            << StateName(pTower);
+    }
 }
 
 // The instant hit: ImpactPower on the target, no projectile.
