@@ -39,6 +39,6 @@ void CAcidTrap::Trigger()
 {
     if (CMap* pMap = GetMap())
         pMap->AddZone(std::make_unique<CAcidZone>(GetPosition(), pMap));
-    m_fExplosionTimer = SetAnimation(ExplosionAnimation);
+    m_fExplosionTimer = BoundedWait(SetAnimation(ExplosionAnimation));
 }
 } // namespace TD

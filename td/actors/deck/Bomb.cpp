@@ -25,7 +25,7 @@ void CBomb::ListAnimationNames(CAnimationNames& _Names) const
 }
 
 CBomb::CBomb(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
-    : CDeckObject(_Template), m_fTickingTimer(GetGameServices().GetGameParam(ParamTickingTime))
+    : CDeckObject(_Template), m_fTickingTimer(BoundedWait(GetGameServices().GetGameParam(ParamTickingTime)))
 {
 }
 
@@ -67,7 +67,7 @@ bool CBomb::Update(float _fDeltaTime)
 
 void CBomb::Explode()
 {
-    m_fExplosionTimer = SetAnimation(ExplosionAnimation);
+    m_fExplosionTimer = BoundedWait(SetAnimation(ExplosionAnimation));
     m_bTicking = false;
     const float fRadius = GetGameServices().GetGameParam(ParamRadius);
     const float fDamage = GetGameServices().GetGameParam(ParamDamage);

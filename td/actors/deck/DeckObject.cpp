@@ -125,7 +125,7 @@ bool CDeckObjectState::Init(const Base::CStateParams* _pParams)
 void CDeckObjectState::OnEnter(Base::CState* _pPreviousState)
 {
     Base::CState::OnEnter(_pPreviousState);
-    m_fDuration = m_pObject != nullptr ? m_pObject->SetAnimation(GetAnimationName()) : 0.0f;
+    m_fDuration = BoundedWait(m_pObject != nullptr ? m_pObject->SetAnimation(GetAnimationName()) : 0.0f);
 }
 
 bool CDeckObjectState::Update(float _fDeltaTime)

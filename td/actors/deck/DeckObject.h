@@ -71,7 +71,9 @@ public:
     CDeckObject* m_pObject = nullptr;
 };
 
-// Plays an animation on entry and acts once it has played.
+// Plays an animation on entry and acts once it has played, or once the
+// longest timed wait has passed: an animation file may say a set-up or a
+// destruction lasts for ages, and the object would hold its tile for good.
 class CDeckObjectState : public Base::CState
 {
     BASE_DECLARE_TYPE(CDeckObjectState, Base::CState)

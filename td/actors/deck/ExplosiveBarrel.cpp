@@ -83,7 +83,7 @@ void CExplosiveBarrel::CheckCreeps()
         return;
     pCreep->Stun(KnockOverStun);
     m_fElapsed = 0.0f;
-    m_fEndTimer = SetAnimation(DestructionAnimation);
+    m_fEndTimer = BoundedWait(SetAnimation(DestructionAnimation));
 }
 
 void CExplosiveBarrel::Explode(uint32_t _uChain)
@@ -91,7 +91,7 @@ void CExplosiveBarrel::Explode(uint32_t _uChain)
     if (m_fEndTimer >= 0.0f)
         return;
     m_fElapsed = 0.0f;
-    m_fEndTimer = SetAnimation(ExplosionAnimation);
+    m_fEndTimer = BoundedWait(SetAnimation(ExplosionAnimation));
     if (GetMap() != nullptr)
     {
         const STileCoord Tile = GetWatchedTile();

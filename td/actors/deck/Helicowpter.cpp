@@ -31,7 +31,7 @@ void CHelicowpter::ListAnimationNames(CAnimationNames& _Names) const
 }
 
 CHelicowpter::CHelicowpter(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
-    : CDeckObject(_Template), m_fActivationTimer(GetGameServices().GetGameParam(ParamActivationTime))
+    : CDeckObject(_Template), m_fActivationTimer(BoundedWait(GetGameServices().GetGameParam(ParamActivationTime)))
 {
 }
 
@@ -105,7 +105,7 @@ void CHelicowpter::CheckCows()
 
 void CHelicowpter::Deploy()
 {
-    m_fDeployTimer = SetAnimation(DeployAnimation);
+    m_fDeployTimer = BoundedWait(SetAnimation(DeployAnimation));
     CCow* pCow = GetTriggeringCow();
     BASE_ASSERT_MSG(pCow != nullptr, "m_pTriggeredBy");
     if (pCow != nullptr)

@@ -20,7 +20,7 @@ void CMine::ListAnimationNames(CAnimationNames& _Names) const
 }
 
 CMine::CMine(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
-    : CDeckObject(_Template), m_fActivationTimer(GetGameServices().GetGameParam(ParamActivationTime))
+    : CDeckObject(_Template), m_fActivationTimer(BoundedWait(GetGameServices().GetGameParam(ParamActivationTime)))
 {
 }
 
@@ -62,7 +62,7 @@ bool CMine::Update(float _fDeltaTime)
     {
         m_bRisen = true;
         UpdateRenderKey();
-        m_fActionTimer = SetAnimation(RisingAnimation);
+        m_fActionTimer = BoundedWait(SetAnimation(RisingAnimation));
     }
     return true;
 }
@@ -78,7 +78,7 @@ void CMine::CheckCreeps()
 void CMine::Explode(CCreep* _pTriggeredBy)
 {
     BASE_ASSERT_MSG(_pTriggeredBy != nullptr, "m_pTriggeredBy");
-    m_fActionTimer = SetAnimation(ExplosionAnimation);
+    m_fActionTimer = BoundedWait(SetAnimation(ExplosionAnimation));
     if (_pTriggeredBy != nullptr)
         _pTriggeredBy->Damage(GetGameServices().GetGameParam(ParamDamage));
 }

@@ -15,7 +15,7 @@ void CWaterCan::ListAnimationNames(CAnimationNames& _Names) const
 void CWaterCan::OnActivate()
 {
     CDeckObject::OnActivate();
-    m_fWaterTime = SetAnimation(WaterAnimation);
+    m_fWaterTime = BoundedWait(SetAnimation(WaterAnimation));
     m_fElapsed = 0.0f;
 }
 

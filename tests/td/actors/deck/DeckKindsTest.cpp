@@ -4,6 +4,7 @@
 // build tests, the acid trap's zone; and what bad data does to all of them.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/actors/objects/ShockWave.h"
+#include "td/actors/TimedWait.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/actors/deck/DeckKindsFixture.h"
@@ -795,6 +797,90 @@ TEST_F(DeckKindsTest, ATemplateOfAnotherFamilyGivesNoDeckObject)
         EXPECT_EQ(Log.Count(strFile + " makes no actor: its \"ClassName\" \"" + szKey +
                             "\" is a class made from another kind of template"),
                   1u);
+    }
+}
+
+// An animation file may say one of a kind's animations lasts for ages, a
+// parameter file that its fuse or its activation does (or give no number):
+// each kind waits no longer than the longest wait, so it still goes off and
+// leaves its tile, rather than standing on it for the rest of the field.
+TEST_F(DeckKindsTest, AnAgesLongAnimationOrTimeIsWaitedForNoLongerThanTheLongestWait)
+{
+    enum class Cause
+    {
+        Nothing,
+        CreepOnTile,
+        Destroy,
+        Explode,
+        Cow,
+    };
+    struct SCase
+    {
+        const char* m_szName;
+        const char* m_szKey;
+        // The animation that lasts for ages ("": none).
+        const char* m_szAgesLong;
+        // The parameter that does (0: none), and its value.
+        uint32_t m_uParam;
+        float m_fParam;
+        Cause m_Cause;
+    };
+    const float NoNumber = std::numeric_limits<float>::quiet_NaN();
+    const SCase Cases[] = {
+        {"a mine's set-up", "Mine", "Setup", 0, 0.0f, Cause::CreepOnTile},
+        {"a mine's rising", "Mine", "Rising", 0, 0.0f, Cause::CreepOnTile},
+        {"a mine's explosion", "Mine", "Explosion", 0, 0.0f, Cause::CreepOnTile},
+        {"a mine's destruction", "Mine", "Destroy", 0, 0.0f, Cause::Destroy},
+        {"a mine's activation", "Mine", "", DeckTest::MineActivation, 3e38f, Cause::CreepOnTile},
+        {"a bomb's explosion", "Bomb", "Explosion", 0, 0.0f, Cause::Nothing},
+        {"a bomb's fuse", "Bomb", "", TowerTest::BombTicking, 3e38f, Cause::Nothing},
+        {"a bomb's fuse of no number", "Bomb", "", TowerTest::BombTicking, NoNumber, Cause::Nothing},
+        {"an acid trap's burst", "AcidTrap", "Explosion", 0, 0.0f, Cause::CreepOnTile},
+        {"a barrel knocked over", "ExplosiveBarrel", "Destruction", 0, 0.0f, Cause::CreepOnTile},
+        {"a barrel's explosion", "ExplosiveBarrel", "Explosion", 0, 0.0f, Cause::Explode},
+        {"a watering can's water", "WaterCan", "Water", 0, 0.0f, Cause::Nothing},
+        {"a helicowpter's deploy", "Helicowpter", "Deploy", 0, 0.0f, Cause::Cow},
+        {"a helicowpter's activation", "Helicowpter", "", DeckTest::HelicowpterActivation, 3e38f, Cause::Cow},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        if (Case.m_Cause == Cause::Cow)
+            MakeWayHome(false);
+        else
+            MakeMap(6, 8);
+        float fDefault = 0.0f;
+        if (Case.m_uParam != 0)
+        {
+            fDefault = m_Harness.Game().GetGameParamsManager()->GetParam(Case.m_uParam);
+            SetGameParam(Case.m_uParam, Case.m_fParam);
+        }
+        const std::string strName = std::string("AgesLong") + Case.m_szKey + Case.m_szAgesLong +
+                                    std::to_string(Case.m_uParam) + ".ahsobjecttemplate";
+        auto Template = Resources().GetNamedResource<TD::CDeckObjectTemplate>("Data/Templates/" + strName);
+        Template->SetClassName(Case.m_szKey);
+        for (const char* szAnimation : DeckTest::KindAnimations)
+            Template->AddAnimation(szAnimation,
+                                   MakeAnimation(strName + szAnimation,
+                                                 std::string(szAnimation) == Case.m_szAgesLong ? 3e38f : 0.25f));
+        Template->SetLoaded();
+        // On the cows' way home, two tiles from its end.
+        const CFloat2 Where = TileCenter(3, 5);
+        auto* pObject = Place<TD::CDeckObject>(Template, Where);
+        ASSERT_NE(pObject, nullptr);
+        if (Case.m_Cause == Cause::CreepOnTile)
+            PlaceCreep(Where, 1e6f);
+        if (Case.m_Cause == Cause::Cow)
+            ASSERT_NE(PlaceCow(Where, 2.0f * TileSize), nullptr);
+        PastSetup();
+        if (Case.m_Cause == Cause::Destroy)
+            pObject->Destroy();
+        if (Case.m_Cause == Cause::Explode)
+            Base::DynamicCast<TD::CExplosiveBarrel>(pObject)->Explode(0);
+        // Its own steps beside the one waited for are short.
+        EXPECT_TRUE(RunUntil([&] { return ChildrenOf<TD::CDeckObject>().empty(); }, TD::LongestTimedWait + 2.0f));
+        if (Case.m_uParam != 0)
+            SetGameParam(Case.m_uParam, fDefault);
     }
 }
 
