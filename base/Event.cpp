@@ -1,7 +1,21 @@
 #include "base/Event.h"
 
+#include <atomic>
+
+#include "base/EventCounters.h"
+
 namespace Base
 {
+namespace
+{
+std::atomic<uint64_t> s_uEntriesWalked{0};
+} // namespace
+
+uint64_t GetEventEntriesWalked()
+{
+    return s_uEntriesWalked.load(std::memory_order_relaxed);
+}
+
 CEventSubscriberBase::~CEventSubscriberBase()
 {
     while (m_pFirstEntry != nullptr)
@@ -53,17 +67,43 @@ bool CEventBase::RemoveEntry(CEventSubscriberBase* _pSubscriber)
 {
     if (_pSubscriber == nullptr)
         return false;
-    // An entry already removed during a raise has no subscriber left, and
-    // one taken by a raise that calls it once is no longer the event's.
-    for (SEventEntry* pEntry = m_pHead; pEntry != nullptr; pEntry = pEntry->m_pNext)
+    // The subscriber's first entry here. An entry already removed during a
+    // raise has no subscriber left, and one taken by a raise that calls it
+    // once is no longer the event's. Looked for from both sides at once: the
+    // event's entries from the first, the subscriber's (the last made first)
+    // to their end; so ending one of many subscriptions, of an event or of a
+    // subscriber, costs the shorter of the two lists.
+    const auto IsDue = [this, _pSubscriber](const SEventEntry* _pEntry)
+    { return _pEntry->m_pEvent == this && _pEntry->m_pSubscriber == _pSubscriber && _pEntry->m_uTakenBy == 0; };
+    SEventEntry* pFound = nullptr;
+    SEventEntry* pOfEvent = m_pHead;
+    SEventEntry* pOfSubscriber = _pSubscriber->m_pFirstEntry;
+    SEventEntry* pFirstOfSubscriber = nullptr;
+    uint64_t uWalked = 0;
+    while (pOfEvent != nullptr)
     {
-        if (pEntry->m_pSubscriber == _pSubscriber && pEntry->m_uTakenBy == 0)
+        ++uWalked;
+        if (IsDue(pOfEvent))
         {
-            Remove(pEntry);
-            return true;
+            pFound = pOfEvent;
+            break;
         }
+        pOfEvent = pOfEvent->m_pNext;
+        if (pOfSubscriber == nullptr)
+        {
+            pFound = pFirstOfSubscriber;
+            break;
+        }
+        ++uWalked;
+        if (IsDue(pOfSubscriber))
+            pFirstOfSubscriber = pOfSubscriber;
+        pOfSubscriber = pOfSubscriber->m_pNextOfSubscriber;
     }
-    return false;
+    s_uEntriesWalked.fetch_add(uWalked, std::memory_order_relaxed);
+    if (pFound == nullptr)
+        return false;
+    Remove(pFound);
+    return true;
 }
 
 void CEventBase::RemoveAllEntries()

@@ -240,8 +240,11 @@ void CGuiSubscriptions::OnWindowDestroyed(CWindow* _pWindow)
     CGuiSubscriptions& Self = Get();
     std::vector<SEntry> Gone;
     if (auto Node = Self.m_Entries.extract(static_cast<const void*>(_pWindow)); !Node.empty())
-        Gone = std::move(Node.mapped());
+        Gone = std::move(Node.mapped().m_List);
     Self.m_uEntriesVisited += Gone.size();
+    std::erase_if(Gone, [](const SEntry& _Entry) { return _Entry.m_pHandler == nullptr; });
+    for (const SEntry& Entry : Gone)
+        Self.m_Serials.erase(KeyOf(Entry));
     // Released after the list is consistent: a handler's end may reach
     // other subscriptions.
     for (const SEntry& Entry : Gone)
@@ -289,22 +292,60 @@ std::vector<CGuiSubscriptions::SEntry> CGuiSubscriptions::TakeEntries(const void
     std::vector<SEntry> Taken;
     for (auto oOwner = m_Entries.begin(); oOwner != m_Entries.end();)
     {
-        std::vector<SEntry>& Entries = oOwner->second;
+        std::vector<SEntry>& Entries = oOwner->second.m_List;
         const auto oEnd = std::remove_if(Entries.begin(), Entries.end(),
                                          [&Taken, _pModule](const SEntry& _Entry)
                                          {
+                                             if (_Entry.m_pHandler == nullptr)
+                                                 return true;
                                              if (_pModule != nullptr && _Entry.m_pModule != _pModule)
                                                  return false;
                                              Taken.push_back(_Entry);
                                              return true;
                                          });
         Entries.erase(oEnd, Entries.end());
+        oOwner->second.m_uHoles = 0;
         oOwner = Entries.empty() ? m_Entries.erase(oOwner) : std::next(oOwner);
     }
+    // Every entry of a key has the key's handler, and so its module.
+    for (const SEntry& Entry : Taken)
+        m_Serials.erase(KeyOf(Entry));
     // Handlers are let go in the order they came, as they always were.
     std::sort(Taken.begin(), Taken.end(),
               [](const SEntry& _A, const SEntry& _B) { return _A.m_uSerial < _B.m_uSerial; });
     return Taken;
+}
+
+bool CGuiSubscriptions::TakeFirst(const SKey& _Key)
+{
+    const auto oSerials = m_Serials.find(_Key);
+    if (oSerials == m_Serials.end())
+        return false;
+    const uint64_t uSerial = oSerials->second.front();
+    oSerials->second.erase(oSerials->second.begin());
+    if (oSerials->second.empty())
+        m_Serials.erase(oSerials);
+    const auto oOwner = m_Entries.find(_Key.m_pOwner);
+    if (oOwner == m_Entries.end())
+        return false;
+    // Made in serial order, and kept so.
+    std::vector<SEntry>& Entries = oOwner->second.m_List;
+    const auto oEntry = std::lower_bound(Entries.begin(), Entries.end(), uSerial,
+                                         [](const SEntry& _Entry, uint64_t _uSerial)
+                                         { return _Entry.m_uSerial < _uSerial; });
+    ++m_uEntriesVisited;
+    if (oEntry == Entries.end() || oEntry->m_uSerial != uSerial || oEntry->m_pHandler == nullptr)
+        return false;
+    oEntry->m_pHandler = nullptr;
+    if (++oOwner->second.m_uHoles * 2 > Entries.size())
+    {
+        m_uEntriesVisited += Entries.size();
+        std::erase_if(Entries, [](const SEntry& _Entry) { return _Entry.m_pHandler == nullptr; });
+        oOwner->second.m_uHoles = 0;
+        if (Entries.empty())
+            m_Entries.erase(oOwner);
+    }
+    return true;
 }
 
 void CGuiSubscriptions::SetCompiler(const CAngelScriptCompiler* _pCompiler)

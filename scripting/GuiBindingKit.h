@@ -196,8 +196,9 @@ public:
             return;
         _pHandler->AddRef();
         _Event.AddSubscriber(_pHandler);
-        m_Entries[_pOwner].push_back({_pOwner, _OwnerId, &_Event, _pHandler, &Remove<Sig>, &Release<Sig>,
-                                      ModuleOfHandler(_pHandler), m_uNextSerial++});
+        m_Serials[SKey{_pOwner, &_Event, _pHandler}].push_back(m_uNextSerial);
+        m_Entries[_pOwner].m_List.push_back({_pOwner, _OwnerId, &_Event, _pHandler, &Remove<Sig>, &Release<Sig>,
+                                             ModuleOfHandler(_pHandler), m_uNextSerial++});
     }
 
     // One entry per call; nothing when the handler is not listed there.
@@ -205,26 +206,15 @@ public:
     void Unsubscribe(const void* _pOwner, Base::CEvent<Sig>& _Event,
                      CAngelScriptSubscriber<Sig>* _pHandler)
     {
-        const auto oOwner = m_Entries.find(_pOwner);
-        if (_pHandler == nullptr || oOwner == m_Entries.end())
+        if (_pHandler == nullptr || !TakeFirst(SKey{_pOwner, &_Event, _pHandler}))
             return;
-        std::vector<SEntry>& Entries = oOwner->second;
-        for (size_t i = 0; i < Entries.size(); ++i)
-        {
-            if (Entries[i].m_pEvent == &_Event && Entries[i].m_pHandler == _pHandler)
-            {
-                Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(i));
-                if (Entries.empty())
-                    m_Entries.erase(oOwner);
-                _Event.RemoveSubscriber(_pHandler);
-                _pHandler->Release();
-                return;
-            }
-        }
+        _Event.RemoveSubscriber(_pHandler);
+        _pHandler->Release();
     }
 
     static void OnWindowDestroyed(CWindow* _pWindow);
-    // How many entries the ends of windows went over, for tests.
+    // How many entries the ends of windows and unsubscriptions went over,
+    // for tests.
     uint64_t GetEntriesVisited() const { return m_uEntriesVisited; }
     // A script module goes while the engine stays (a level's script): its
     // handlers are let go, and taken out of the events of the objects that
@@ -249,6 +239,36 @@ private:
         // Tells the order the entries were made in.
         uint64_t m_uSerial;
     };
+    // An owner's entries in the order they were made. One unsubscribed
+    // leaves a hole (a null handler), closed once they are half the list: a
+    // script may unsubscribe many one call at a time.
+    struct SOwned
+    {
+        std::vector<SEntry> m_List;
+        size_t m_uHoles = 0;
+    };
+    struct SKey
+    {
+        const void* m_pOwner;
+        void* m_pEvent;
+        void* m_pHandler;
+        bool operator==(const SKey&) const = default;
+    };
+    struct SKeyHash
+    {
+        size_t operator()(const SKey& _Key) const
+        {
+            const std::hash<const void*> Hash;
+            size_t uHash = Hash(_Key.m_pOwner);
+            uHash = uHash * 31 + Hash(_Key.m_pEvent);
+            return uHash * 31 + Hash(_Key.m_pHandler);
+        }
+    };
+    static SKey KeyOf(const SEntry& _Entry) { return {_Entry.m_pOwner, _Entry.m_pEvent, _Entry.m_pHandler}; }
+
+    // Takes the first entry of the key out of the lists; false when there
+    // is none.
+    bool TakeFirst(const SKey& _Key);
 
     // The entries of the handlers of that module (null: every entry), out of
     // the lists, in the order they were made.
@@ -280,7 +300,10 @@ private:
 
     // By owner: a window that goes takes its own entries out, whatever
     // number of others there are.
-    std::unordered_map<const void*, std::vector<SEntry>> m_Entries;
+    std::unordered_map<const void*, SOwned> m_Entries;
+    // The serials of the entries of each owner, event and handler, the
+    // first made first.
+    std::unordered_map<SKey, std::vector<uint64_t>, SKeyHash> m_Serials;
     uint64_t m_uNextSerial = 0;
     const CAngelScriptCompiler* m_pCompiler = nullptr;
     uint64_t m_uEntriesVisited = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -199,6 +200,31 @@ namespace
 constexpr size_t kMaxQuads = 16384;
 constexpr uint32_t kMaxPageSize = 1024;
 
+// The placements' names, each built once, and whether each is reserved. A
+// mesh whose other quads are more than 16-bit indices address is refused
+// here, before a name is built per quad: each is a copy of its clip's full
+// name, and a clip may place thousands of shapes.
+struct SQuadNames
+{
+    std::vector<Base::CHierarchicalName> m_Names;
+    std::vector<uint32_t> m_NameOfQuad;
+    std::vector<bool> m_Reserved;
+
+    SQuadNames(const Swf::CSwfMeshParser& _Parser, const Base::CFileName& _FileName)
+    {
+        _Parser.GetQuadNameIndexes(&m_Names, &m_NameOfQuad);
+        for (const Base::CHierarchicalName& Name : m_Names)
+            m_Reserved.push_back(CSwfImporter::IsReservedName(Name.GetName()));
+        const size_t uKept = static_cast<size_t>(
+            std::count_if(m_NameOfQuad.begin(), m_NameOfQuad.end(), [this](uint32_t _uName) { return !m_Reserved[_uName]; }));
+        if (uKept > kMaxQuads)
+            throw Swf::CSwfException("Quads.size() <= 16384", "The SWF file " + _FileName.GetFullFileName() +
+                                                                  " places more shapes than 16-bit indices address");
+    }
+    const Base::CHierarchicalName& Of(size_t _uQuad) const { return m_Names[m_NameOfQuad[_uQuad]]; }
+    bool IsReserved(size_t _uQuad) const { return m_Reserved[m_NameOfQuad[_uQuad]]; }
+};
+
 void CheckOutputName(const Base::CFileName& _FileName)
 {
     if (!_FileName.IsValid() || !CResourceManager::IsConfinedName(_FileName, "ImportResource"))
@@ -242,6 +268,7 @@ uint32_t CSwfImporter::ImportTexturedMaterial(std::vector<Swf::CMeshVertex>* _pV
 
     std::vector<Maths::CRectangle> Quads;
     std::vector<Base::CHierarchicalName> QuadNames;
+    std::optional<SQuadNames> Names;
     std::vector<uint32_t> QuadIDs;
     std::vector<Swf::CSwfImageData> Images;
     {
@@ -253,7 +280,7 @@ uint32_t CSwfImporter::ImportTexturedMaterial(std::vector<Swf::CMeshVertex>* _pV
             throw Swf::CSwfException("Parser.Parse(Reader)",
                                      "Cannot import the mesh " + _pOptions->m_FileName.GetFullFileName());
         Parser.GetMeshQuads(&Quads);
-        Parser.GetQuadNames(&QuadNames);
+        Names.emplace(Parser, _pOptions->m_FileName);
         if (_bRetrieveSubMaterials)
         {
             Parser.GetQuadShapeIDs(&QuadIDs);
@@ -308,13 +335,11 @@ uint32_t CSwfImporter::ImportTexturedMaterial(std::vector<Swf::CMeshVertex>* _pV
         size_t uKeptIDs = 0;
         for (size_t i = 0; i < Quads.size(); ++i)
         {
-            if (!IsReservedName(QuadNames[i].GetName()))
+            if (!Names->IsReserved(i))
             {
                 if (uKept != i)
-                {
                     Quads[uKept] = Quads[i];
-                    QuadNames[uKept] = std::move(QuadNames[i]);
-                }
+                QuadNames.push_back(Names->Of(i));
                 ++uKept;
                 if (i < uIDs)
                     QuadIDs[uKeptIDs++] = QuadIDs[i];
@@ -334,7 +359,6 @@ uint32_t CSwfImporter::ImportTexturedMaterial(std::vector<Swf::CMeshVertex>* _pV
         for (size_t i = Quads.size(); i < uIDs; ++i)
             QuadIDs[uKeptIDs++] = QuadIDs[i];
         Quads.resize(uKept);
-        QuadNames.resize(uKept);
         QuadIDs.resize(uKeptIDs);
         size_t uKeptImages = 0;
         for (size_t j = 0; j < Images.size(); ++j)
@@ -347,10 +371,6 @@ uint32_t CSwfImporter::ImportTexturedMaterial(std::vector<Swf::CMeshVertex>* _pV
         }
         Images.resize(uKeptImages);
     }
-    if (Quads.size() > kMaxQuads)
-        throw Swf::CSwfException("Quads.size() <= 16384", "The SWF file " + _pOptions->m_FileName.GetFullFileName() +
-                                                              " places more shapes than 16-bit indices address");
-
     std::vector<Maths::CRectangle> UVs(Quads.size(), Maths::CRectangle());
     if (_bRetrieveSubMaterials)
     {
@@ -595,9 +615,13 @@ void CSwfImporter::BuildSkeleton(const Base::CFileName& _FileName, CCompositeCon
         if (!Parser.Parse(Reader))
             throw Swf::CSwfException("Parser.Parse(Reader)", "Cannot import the skeleton of " +
                                                                  _FileName.GetFullFileName());
-        Parser.GetNameAndTransformationTrees(&NameRoot, &TransformationRoot);
         if (_pQuadNames != nullptr)
-            Parser.GetQuadNames(_pQuadNames);
+        {
+            const SQuadNames Names(Parser, _FileName);
+            for (size_t q = 0; q < Names.m_NameOfQuad.size(); ++q)
+                _pQuadNames->push_back(Names.Of(q));
+        }
+        Parser.GetNameAndTransformationTrees(&NameRoot, &TransformationRoot);
         if (_pQuads != nullptr)
             Parser.GetMeshQuads(_pQuads);
     }

@@ -1,5 +1,6 @@
 #include "engine/swf/SwfMeshParser.h"
 
+#include <atomic>
 #include <set>
 #include <string>
 
@@ -7,6 +8,16 @@
 
 namespace Engine::Swf
 {
+namespace
+{
+std::atomic<uint64_t> s_uClipPathBytesBuilt{0};
+} // namespace
+
+uint64_t CSwfMeshParser::GetClipPathBytesBuilt()
+{
+    return s_uClipPathBytesBuilt.load(std::memory_order_relaxed);
+}
+
 CSwfMeshParser::CSwfMeshParser()
 {
     m_SpriteParents[-1] = -1;
@@ -131,7 +142,9 @@ Base::CHierarchicalName CSwfMeshParser::GetClipPath(int _Clip) const
     for (auto Ancestor = Ancestors.rbegin(); Ancestor != Ancestors.rend(); ++Ancestor)
         Parts.push_back(GetShapeName(*Ancestor));
     Parts.push_back(GetShapeName(_Clip));
-    return Base::CHierarchicalName::FromParts(Parts);
+    Base::CHierarchicalName Path = Base::CHierarchicalName::FromParts(Parts);
+    s_uClipPathBytesBuilt.fetch_add(Path.GetName().size(), std::memory_order_relaxed);
+    return Path;
 }
 
 void CSwfMeshParser::GetQuadShapeIDs(std::vector<uint32_t>* _pQuadShapeIDs) const
@@ -159,9 +172,30 @@ void CSwfMeshParser::GetQuadNames(std::vector<Base::CHierarchicalName>* _pQuadNa
     BASE_ASSERT(_pQuadNames);
     if (_pQuadNames == nullptr)
         return;
+    std::vector<Base::CHierarchicalName> Names;
+    std::vector<uint32_t> NameOfQuad;
+    GetQuadNameIndexes(&Names, &NameOfQuad);
+    for (const uint32_t uName : NameOfQuad)
+        _pQuadNames->push_back(Names[uName]);
+}
+
+void CSwfMeshParser::GetQuadNameIndexes(std::vector<Base::CHierarchicalName>* _pNames,
+                                        std::vector<uint32_t>* _pNameOfQuad) const
+{
+    BASE_ASSERT(_pNames && _pNameOfQuad);
+    if (_pNames == nullptr || _pNameOfQuad == nullptr)
+        return;
+    std::map<int, uint32_t> NameOfClip;
     for (const auto& Placement : m_Placements)
-        if (IsShape(Placement.first))
-            _pQuadNames->push_back(GetClipPath(m_Shapes.at(Placement.first).m_Parents[Placement.second]));
+    {
+        if (!IsShape(Placement.first))
+            continue;
+        const int Clip = m_Shapes.at(Placement.first).m_Parents[Placement.second];
+        const auto [oName, bNew] = NameOfClip.try_emplace(Clip, static_cast<uint32_t>(_pNames->size()));
+        if (bNew)
+            _pNames->push_back(GetClipPath(Clip));
+        _pNameOfQuad->push_back(oName->second);
+    }
 }
 
 void CSwfMeshParser::GetNameAndTransformationTrees(

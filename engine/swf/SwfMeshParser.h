@@ -50,6 +50,11 @@ public:
     void GetQuadShapeIDs(std::vector<uint32_t>* _pQuadShapeIDs) const;
     void GetMeshQuads(std::vector<Maths::CRectangle>* _pMeshQuads) const;
     void GetQuadNames(std::vector<Base::CHierarchicalName>* _pQuadNames) const;
+    // The same names, each built once however many shapes its clip places:
+    // the distinct names, and for every placement of a shape the index of
+    // its name among them. A caller may count or refuse the quads before it
+    // pays for a name per quad.
+    void GetQuadNameIndexes(std::vector<Base::CHierarchicalName>* _pNames, std::vector<uint32_t>* _pNameOfQuad) const;
     // Builds the clip trees under the caller's roots, which then own the nodes.
     void GetNameAndTransformationTrees(Base::CDataNode<Base::CHierarchicalName>* _pNameRootNode,
                                        Base::CDataNode<Maths::CTransformation>* _pTransformationRootNode) const;
@@ -58,6 +63,9 @@ public:
     bool GetImageData(std::vector<CSwfImageData>* _pImgData) const;
 
     const std::map<int, SShapeEntry>& GetShapes() const { return m_Shapes; }
+    // The bytes of the clip paths every mesh parser built, since the start,
+    // for tests.
+    static uint64_t GetClipPathBytesBuilt();
 
 protected:
     void OnHeader(const CSwfFileHeader& _Header) override;

@@ -37,7 +37,7 @@ CGuiModule::~CGuiModule()
 {
     // Gone for scripts before anything of it is torn down.
     Base::CHandled<CGuiModule>::ReleaseHandleId();
-    for (CForm* pForm : m_Forms)
+    for (CForm* pForm : Forms())
         pForm->FocusChanged.RemoveSubscriber(&m_FocusSubscriber);
     DeleteFormsToDestroy();
     std::vector<CGuiModule*>& Modules = LiveModules();
@@ -46,8 +46,8 @@ CGuiModule::~CGuiModule()
 
 void CGuiModule::Hold(CForm* _pForm)
 {
+    m_Held[_pForm].push_back(m_Forms.size());
     m_Forms.push_back(_pForm);
-    ++m_Held[_pForm];
 }
 
 void CGuiModule::LetGo(const CForm* _pForm)
@@ -55,9 +55,27 @@ void CGuiModule::LetGo(const CForm* _pForm)
     const auto oHeld = m_Held.find(_pForm);
     if (oHeld == m_Held.end())
         return;
-    if (--oHeld->second == 0)
+    ++m_uFormsLookedAt;
+    m_Forms[oHeld->second.front()] = nullptr;
+    ++m_uFormHoles;
+    oHeld->second.erase(oHeld->second.begin());
+    if (oHeld->second.empty())
         m_Held.erase(oHeld);
-    Erase(m_Forms, _pForm);
+}
+
+const std::vector<CForm*>& CGuiModule::Forms() const
+{
+    if (m_uFormHoles != 0)
+    {
+        m_uFormsLookedAt += m_Forms.size();
+        m_uFormHoles = 0;
+        std::erase(m_Forms, nullptr);
+        for (auto& Held : m_Held)
+            Held.second.clear();
+        for (size_t i = 0; i < m_Forms.size(); ++i)
+            m_Held[m_Forms[i]].push_back(i);
+    }
+    return m_Forms;
 }
 
 void CGuiModule::OnFormDestroyed(CForm* _pForm)
@@ -79,8 +97,8 @@ bool CGuiModule::Update(float _fDeltaTime)
         return false;
     // A form's update may remove or destroy forms: the walk goes over a copy
     // and skips the forms no longer held.
-    const std::vector<CForm*> Forms = m_Forms;
-    for (CForm* pForm : Forms)
+    const std::vector<CForm*> Held = Forms();
+    for (CForm* pForm : Held)
     {
         if (HoldsForm(pForm))
             pForm->Update(_fDeltaTime);
@@ -93,7 +111,7 @@ void CGuiModule::Render(Engine::CRenderTarget*& _pTarget)
 {
     if (!m_bVisible)
         return;
-    for (CForm* pForm : m_Forms)
+    for (CForm* pForm : Forms())
         pForm->Render(_pTarget);
 }
 
@@ -145,10 +163,11 @@ void CGuiModule::Clear(bool _bDestroy, const CForm* _pKeep)
     if (_bDestroy)
     {
         Forms.reserve(m_Forms.size());
-        for (CForm* pForm : m_Forms)
+        for (CForm* pForm : this->Forms())
             Forms.emplace_back(pForm);
     }
     m_Forms.clear();
+    m_uFormHoles = 0;
     m_Held.clear();
     if (pKept != nullptr)
         Hold(pKept);
@@ -166,8 +185,8 @@ void CGuiModule::Clear(bool _bDestroy, const CForm* _pKeep)
 
 std::vector<CForm*> CGuiModule::TakeForms(const CForm* _pKeep)
 {
-    std::vector<CForm*> Taken;
-    Taken.swap(m_Forms);
+    std::vector<CForm*> Taken = Forms();
+    m_Forms.clear();
     m_Held.clear();
     size_t uKept = 0;
     for (CForm* pForm : Taken)
@@ -209,7 +228,7 @@ void CGuiModule::DeleteFormsToDestroy()
 CForm* CGuiModule::GetForm(const Base::CString& _strName) const
 {
     const Base::CCRCString Name(_strName);
-    for (CForm* pForm : m_Forms)
+    for (CForm* pForm : Forms())
     {
         if (pForm->GetName() == Name)
             return pForm;
@@ -219,7 +238,7 @@ CForm* CGuiModule::GetForm(const Base::CString& _strName) const
 
 CForm* CGuiModule::GetForm(uint32_t _Index) const
 {
-    if (_Index >= m_Forms.size())
+    if (_Index >= Forms().size())
     {
         BASE_ASSERT_MSG(_Index < m_Forms.size(), "Index out of bounds");
         return nullptr;
@@ -239,7 +258,7 @@ bool CGuiModule::IsWaitingForDeletion(const CForm* _pForm) const
 
 void CGuiModule::ApplyStyle(const Engine::CResourceHandle& _Style)
 {
-    for (CForm* pForm : m_Forms)
+    for (CForm* pForm : Forms())
         pForm->SetStyle(_Style);
 }
 
@@ -248,8 +267,8 @@ bool CGuiModule::OfferToForms(TCall&& _Call)
 {
     if (!m_bHandlesInputs || !m_bVisible)
         return false;
-    const std::vector<CForm*> Forms = m_Forms;
-    for (auto oIter = Forms.rbegin(); oIter != Forms.rend(); ++oIter)
+    const std::vector<CForm*> Held = Forms();
+    for (auto oIter = Held.rbegin(); oIter != Held.rend(); ++oIter)
     {
         // A handler may have switched the module's input off, or destroyed
         // the module (whose deletion waits for this offer to return).

@@ -67,11 +67,14 @@ public:
 
     const Base::CCRCString& GetName() const { return m_Name; }
     CForm* GetForm(const Base::CString& _strName) const;
-    uint32_t GetFormCount() const { return uint32_t(m_Forms.size()); }
+    uint32_t GetFormCount() const { return uint32_t(m_Forms.size() - m_uFormHoles); }
     CForm* GetForm(uint32_t _Index) const;
     bool HoldsForm(const CForm* _pForm) const;
     // Destroyed, to be deleted at the next update.
     bool IsWaitingForDeletion(const CForm* _pForm) const;
+    // The entries of the form list looked at or moved to take forms off it,
+    // since the module was made.
+    uint64_t GetFormsLookedAt() const { return m_uFormsLookedAt; }
     void ApplyStyle(const Engine::CResourceHandle& _Style);
 
     // A form being freed, by whoever frees it: no module holds it, destroys
@@ -97,17 +100,24 @@ private:
     // m_Forms and m_Held change together.
     void Hold(CForm* _pForm);
     void LetGo(const CForm* _pForm);
+    // The forms in order, without holes.
+    const std::vector<CForm*>& Forms() const;
 
     Base::CEventMemberSubscriber<CFocusManager, void(CForm*)> m_FocusSubscriber;
     CFocusManager* m_pFocusManager;
-    std::vector<CForm*> m_Forms;
-    // How often each form stands in m_Forms: whether the module holds a form
-    // is asked per form in every update and input offer, at any count.
-    std::unordered_map<const CForm*, uint32_t> m_Held;
+    // A form let go leaves a hole (null) in its place, closed at the next
+    // read: a script may let many go one call at a time.
+    mutable std::vector<CForm*> m_Forms;
+    mutable size_t m_uFormHoles = 0;
+    // Where each form stands in m_Forms, first place first: whether the
+    // module holds a form is asked per form in every update and input offer,
+    // at any count.
+    mutable std::unordered_map<const CForm*, std::vector<size_t>> m_Held;
     std::vector<CForm*> m_FormsToDestroy;
     // The same forms, asked for by every script's window check.
     std::unordered_set<const CForm*> m_Doomed;
     Base::CCRCString m_Name;
+    mutable uint64_t m_uFormsLookedAt = 0;
     bool m_bHandlesInputs = false;
     bool m_bVisible = true;
 };

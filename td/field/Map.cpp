@@ -15,14 +15,6 @@ namespace TD
 {
 namespace
 {
-template <class T>
-void EraseFirst(std::vector<T*>& _List, const T* _pItem)
-{
-    const auto oIter = std::find(_List.begin(), _List.end(), _pItem);
-    if (oIter != _List.end())
-        _List.erase(oIter);
-}
-
 // A footprint by its corners and the grid it lies on; never 0, the note's
 // "unknown".
 uint64_t FootprintKey(const STileCoord& _Min, const STileCoord& _Max, uint8_t _uRows, uint8_t _uColumns)
@@ -55,6 +47,8 @@ CMap::CMap(const Engine::CTypedResourceHandle<CMapData>& _MapData, IMapLevel* _p
     : m_MapData(_MapData), m_pLevel(_pLevel), m_Position(0.0f, 0.0f)
 {
     m_LoadedSubscriber.Set(this, &CMap::OnMapDataLoaded);
+    for (SFamily& Family : m_Families)
+        Family.m_List = CMapActorList(&m_uListEntriesLookedAt);
     if (CMapData* pData = m_MapData.Get())
     {
         if (pData->IsLoaded())
@@ -107,8 +101,8 @@ void CMap::OnMapDataLoaded()
     pData->UnregisterFromEventLoaded(&m_LoadedSubscriber);
     const size_t TileCount = static_cast<size_t>(pData->GetRowCount()) * pData->GetColumnCount();
     for (SFamily& Family : m_Families)
-        Family.m_Tiles.assign(TileCount, {});
-    m_ActorTiles.assign(TileCount, {});
+        Family.m_Tiles.assign(TileCount, CMapActorList(&m_uListEntriesLookedAt));
+    m_ActorTiles.assign(TileCount, CMapActorList(&m_uListEntriesLookedAt));
     // The lists start again empty: no footprint noted before holds.
     m_uRegistrySerial = NewRegistrySerial();
     m_Transformation.SetIdentity();
@@ -441,15 +435,15 @@ CMap::SEntry* CMap::FindEntry(const CMapActor* _pActor)
     return &oEntry->second;
 }
 
-const std::vector<CMapActor*>& CMap::List(EMapFamily _Family) const
+const CMapActorList& CMap::List(EMapFamily _Family) const
 {
     return _Family == EMapFamily::None ? m_ActorList : m_Families[static_cast<size_t>(_Family)].m_List;
 }
 
-const std::vector<CMapActor*>& CMap::TileList(EMapFamily _Family, size_t _uIndex) const
+const CMapActorList& CMap::TileList(EMapFamily _Family, size_t _uIndex) const
 {
-    static const std::vector<CMapActor*> s_Empty;
-    const std::vector<std::vector<CMapActor*>>& Tiles =
+    static const CMapActorList s_Empty;
+    const std::vector<CMapActorList>& Tiles =
         _Family == EMapFamily::None ? m_ActorTiles : m_Families[static_cast<size_t>(_Family)].m_Tiles;
     return _uIndex < Tiles.size() ? Tiles[_uIndex] : s_Empty;
 }
@@ -461,8 +455,8 @@ bool CMap::AddToLists(CMapActor* _pActor)
     // destroy itself) is not listed again.
     if (Family == EMapFamily::None || _pActor->IsPendingDestruction() || FindEntry(_pActor) != nullptr)
         return false;
-    m_Families[static_cast<size_t>(Family)].m_List.push_back(_pActor);
-    m_ActorList.push_back(_pActor);
+    m_Families[static_cast<size_t>(Family)].m_List.Add(_pActor);
+    m_ActorList.Add(_pActor);
     AddToDrawList(_pActor);
     SEntry& Entry = m_Registry[_pActor];
     Entry.m_Family = Family;
@@ -484,7 +478,7 @@ void CMap::UpdateTiles(CMapActor* _pActor, const CFloat2& _Position)
     const uint64_t uFootprint = FootprintKey(Min, Max, GetRowCount(), GetColumnCount());
     if (Note.m_uFootprint == uFootprint)
         return;
-    std::vector<std::vector<CMapActor*>>& FamilyTiles = m_Families[static_cast<size_t>(pEntry->m_Family)].m_Tiles;
+    std::vector<CMapActorList>& FamilyTiles = m_Families[static_cast<size_t>(pEntry->m_Family)].m_Tiles;
     std::vector<uint32_t>& Footprint = m_FootprintScratch;
     ComputeFootprint(Min, Max, &Footprint);
     std::vector<uint32_t>& Recorded = pEntry->m_Tiles;
@@ -498,16 +492,16 @@ void CMap::UpdateTiles(CMapActor* _pActor, const CFloat2& _Position)
             ++i;
             continue;
         }
-        EraseFirst<CMapActor>(FamilyTiles[uTile], _pActor);
-        EraseFirst<CMapActor>(m_ActorTiles[uTile], _pActor);
+        FamilyTiles[uTile].Remove(_pActor);
+        m_ActorTiles[uTile].Remove(_pActor);
         Recorded.erase(Recorded.begin() + static_cast<ptrdiff_t>(i));
     }
     for (const uint32_t uTile : Footprint)
     {
         if (uTile >= FamilyTiles.size())
             continue;
-        FamilyTiles[uTile].push_back(_pActor);
-        m_ActorTiles[uTile].push_back(_pActor);
+        FamilyTiles[uTile].Add(_pActor);
+        m_ActorTiles[uTile].Add(_pActor);
         Recorded.push_back(uTile);
     }
     Note.m_uFootprint = uFootprint;
@@ -522,14 +516,14 @@ EMapFamily CMap::RemoveFromLists(const CMapActor* _pActor)
     SFamily& Lists = m_Families[static_cast<size_t>(Family)];
     for (const uint32_t uTile : oEntry->second.m_Tiles)
     {
-        EraseFirst(Lists.m_Tiles[uTile], _pActor);
-        EraseFirst(m_ActorTiles[uTile], _pActor);
+        Lists.m_Tiles[uTile].Remove(_pActor);
+        m_ActorTiles[uTile].Remove(_pActor);
     }
     m_Registry.erase(oEntry);
     if (_pActor->m_MapRegistration.m_uRegistry == m_uRegistrySerial)
         _pActor->m_MapRegistration = {};
-    EraseFirst(Lists.m_List, _pActor);
-    EraseFirst(m_ActorList, _pActor);
+    Lists.m_List.Remove(_pActor);
+    m_ActorList.Remove(_pActor);
     RemoveFromDrawList(_pActor);
     return Family;
 }
@@ -622,11 +616,45 @@ bool CMap::IsAnyActorBusy() const
                        [](const CMapActor* _pActor) { return _pActor->IsBusy(); });
 }
 
+// Lists ---------------------------------------------------------------------
+
+const std::vector<CMapActor*>& CMapActorList::Read() const
+{
+    if (m_uHoles != 0)
+    {
+        if (m_pLookedAt != nullptr)
+            *m_pLookedAt += m_Items.size();
+        m_uHoles = 0;
+        std::erase(m_Items, nullptr);
+        for (size_t i = 0; i < m_Items.size(); ++i)
+            m_Slots[m_Items[i]] = i;
+    }
+    return m_Items;
+}
+
+void CMapActorList::Add(CMapActor* _pActor)
+{
+    if (m_Slots.try_emplace(_pActor, m_Items.size()).second)
+        m_Items.push_back(_pActor);
+}
+
+void CMapActorList::Remove(const CMapActor* _pActor)
+{
+    if (m_pLookedAt != nullptr)
+        ++*m_pLookedAt;
+    const auto oSlot = m_Slots.find(_pActor);
+    if (oSlot == m_Slots.end())
+        return;
+    m_Items[oSlot->second] = nullptr;
+    m_Slots.erase(oSlot);
+    ++m_uHoles;
+}
+
 // Lookups -------------------------------------------------------------------
 
 bool CMap::IsTileEmpty(uint8_t _uRow, uint8_t _uColumn) const
 {
-    return TileList(EMapFamily::None, TileIndex(_uRow, _uColumn)).empty();
+    return TileList(EMapFamily::None, TileIndex(_uRow, _uColumn)).Count() == 0;
 }
 
 void CMap::SetPosition(const CFloat2& _Position)

@@ -10,6 +10,7 @@
 // geometric questions through its map data.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -44,9 +45,34 @@ class IMapLevel;
 class IMapZone;
 class IRenderableByMap;
 
+// One of the map's lists of actors, in the order they joined it. One that
+// leaves leaves a hole (null) in its place, closed at the next read: many
+// leaving at once (a level's end, a blast) cost one pass, not a search each.
+class CMapActorList
+{
+public:
+    // _pLookedAt counts the entries looked at or moved to take actors off.
+    explicit CMapActorList(uint64_t* _pLookedAt = nullptr) : m_pLookedAt(_pLookedAt) {}
+    // Without holes.
+    const std::vector<CMapActor*>& Read() const;
+    size_t Count() const { return m_Items.size() - m_uHoles; }
+    // The caller adds an actor the list does not hold.
+    void Add(CMapActor* _pActor);
+    // Nothing for one it does not hold.
+    void Remove(const CMapActor* _pActor);
+
+private:
+    mutable std::vector<CMapActor*> m_Items;
+    mutable std::unordered_map<const CMapActor*, size_t> m_Slots;
+    mutable size_t m_uHoles = 0;
+    uint64_t* m_pLookedAt;
+};
+
 // The actors of one of the map's lists as their class T, read through: the
 // list may change while the view lives, as a list kept by reference would
-// (ToVector copies it for a caller whose work may change it).
+// (ToVector copies it for a caller whose work may change it). An iteration
+// during which actors leave passes over their places and ends at the list's
+// end, however much shorter it became.
 template <class T>
 class CMapActorView
 {
@@ -64,65 +90,77 @@ public:
         using pointer = void;
 
         iterator() = default;
-        explicit iterator(Source::const_iterator _Iter) : m_Iter(_Iter) {}
-        T* operator*() const { return static_cast<T*>(*m_Iter); }
-        T* operator[](difference_type _Offset) const { return static_cast<T*>(m_Iter[_Offset]); }
+        iterator(const Source* _pItems, size_t _uIndex) : m_pItems(_pItems), m_uIndex(_uIndex) {}
+        T* operator*() const { return static_cast<T*>((*m_pItems)[m_uIndex]); }
+        T* operator[](difference_type _Offset) const { return *(*this + _Offset); }
         iterator& operator++()
         {
-            ++m_Iter;
+            ++m_uIndex;
+            while (m_uIndex < m_pItems->size() && (*m_pItems)[m_uIndex] == nullptr)
+                ++m_uIndex;
             return *this;
         }
         iterator operator++(int)
         {
             const iterator Old = *this;
-            ++m_Iter;
+            ++*this;
             return Old;
         }
         iterator& operator--()
         {
-            --m_Iter;
+            m_uIndex = Position();
+            while (m_uIndex > 0 && (*m_pItems)[--m_uIndex] == nullptr)
+            {
+            }
             return *this;
         }
         iterator operator--(int)
         {
             const iterator Old = *this;
-            --m_Iter;
+            --*this;
             return Old;
         }
         iterator& operator+=(difference_type _Offset)
         {
-            m_Iter += _Offset;
+            m_uIndex = static_cast<size_t>(static_cast<difference_type>(Position()) + _Offset);
             return *this;
         }
-        iterator& operator-=(difference_type _Offset)
-        {
-            m_Iter -= _Offset;
-            return *this;
-        }
+        iterator& operator-=(difference_type _Offset) { return *this += -_Offset; }
         friend iterator operator+(iterator _Iter, difference_type _Offset) { return _Iter += _Offset; }
         friend iterator operator+(difference_type _Offset, iterator _Iter) { return _Iter += _Offset; }
         friend iterator operator-(iterator _Iter, difference_type _Offset) { return _Iter -= _Offset; }
-        friend difference_type operator-(const iterator& _A, const iterator& _B) { return _A.m_Iter - _B.m_Iter; }
-        friend bool operator==(const iterator& _A, const iterator& _B) { return _A.m_Iter == _B.m_Iter; }
-        friend auto operator<=>(const iterator& _A, const iterator& _B) { return _A.m_Iter <=> _B.m_Iter; }
+        friend difference_type operator-(const iterator& _A, const iterator& _B)
+        {
+            return static_cast<difference_type>(_A.Position()) - static_cast<difference_type>(_B.Position());
+        }
+        friend bool operator==(const iterator& _A, const iterator& _B) { return _A.Position() == _B.Position(); }
+        friend auto operator<=>(const iterator& _A, const iterator& _B) { return _A.Position() <=> _B.Position(); }
 
     private:
-        Source::const_iterator m_Iter;
+        // Past a list that became shorter is its end.
+        size_t Position() const { return m_pItems != nullptr ? std::min(m_uIndex, m_pItems->size()) : 0; }
+
+        const Source* m_pItems = nullptr;
+        size_t m_uIndex = 0;
     };
 
-    explicit CMapActorView(const Source& _List) : m_pList(&_List) {}
-    iterator begin() const { return iterator(m_pList->begin()); }
-    iterator end() const { return iterator(m_pList->end()); }
-    size_t size() const { return m_pList->size(); }
-    bool empty() const { return m_pList->empty(); }
+    explicit CMapActorView(const CMapActorList& _List) : m_pList(&_List) {}
+    iterator begin() const { return iterator(&m_pList->Read(), 0); }
+    iterator end() const
+    {
+        const Source& Items = m_pList->Read();
+        return iterator(&Items, Items.size());
+    }
+    size_t size() const { return m_pList->Count(); }
+    bool empty() const { return m_pList->Count() == 0; }
     // The caller passes an index below the size.
-    T* operator[](size_t _uIndex) const { return static_cast<T*>((*m_pList)[_uIndex]); }
+    T* operator[](size_t _uIndex) const { return static_cast<T*>(m_pList->Read()[_uIndex]); }
     // The caller passes a view that is not empty.
-    T* front() const { return static_cast<T*>(m_pList->front()); }
+    T* front() const { return static_cast<T*>(m_pList->Read().front()); }
     std::vector<T*> ToVector() const { return std::vector<T*>(begin(), end()); }
 
 private:
-    const Source* m_pList;
+    const CMapActorList* m_pList;
 };
 
 class CMap : public Base::CActor
@@ -448,7 +486,7 @@ public:
         return SMapFamilyClass<F>::Obstacle::CreateOnTile(*this, _Template, _uRow, _uColumn);
     }
 
-    uint32_t GetCowCount() const { return static_cast<uint32_t>(List(EMapFamily::Cow).size()); }
+    uint32_t GetCowCount() const { return static_cast<uint32_t>(List(EMapFamily::Cow).Count()); }
     // The cow at the index in registration order; the caller passes an index
     // below GetCowCount.
     template <EMapFamily F = EMapFamily::Cow>
@@ -457,7 +495,7 @@ public:
         static_assert(F == EMapFamily::Cow, "the list of the name's own family");
         return All<MapFamilyClassOf<F>>()[_uIndex];
     }
-    uint32_t GetTowerCount() const { return static_cast<uint32_t>(List(EMapFamily::Tower).size()); }
+    uint32_t GetTowerCount() const { return static_cast<uint32_t>(List(EMapFamily::Tower).Count()); }
     // The listed objects that are obstacles (their kinds too: portals,
     // graves, mushrooms, ninja logs), respectively cogs.
     template <EMapFamily F = EMapFamily::TDObject>
@@ -523,6 +561,9 @@ public:
     // The entries of the drawing list looked at to take one off, since the
     // map was made.
     uint64_t GetDrawListLookedAt() const { return m_uDrawListLookedAt; }
+    // The entries of the actor lists (family, every actor, tiles) looked at
+    // or moved to take actors off them, since the map was made.
+    uint64_t GetListEntriesLookedAt() const { return m_uListEntriesLookedAt; }
 
     // The tiles within R tiles of the point (their centres within
     // (R + 0.5) tile widths), rows then columns ascending, clipped to the map.
@@ -768,16 +809,16 @@ private:
     // One family's lists.
     struct SFamily
     {
-        std::vector<std::vector<CMapActor*>> m_Tiles;
-        std::vector<CMapActor*> m_List;
+        std::vector<CMapActorList> m_Tiles;
+        CMapActorList m_List;
     };
 
     void OnMapDataLoaded();
     // The tile's list of the family (of every actor for None); an empty one
     // past the grid.
-    const std::vector<CMapActor*>& TileList(EMapFamily _Family, size_t _uIndex) const;
+    const CMapActorList& TileList(EMapFamily _Family, size_t _uIndex) const;
     // The family's list (of every actor for None).
-    const std::vector<CMapActor*>& List(EMapFamily _Family) const;
+    const CMapActorList& List(EMapFamily _Family) const;
     // The actor's entry in the registry, null when it has none; the actor's
     // note then names that entry.
     SEntry* FindEntry(const CMapActor* _pActor);
@@ -808,8 +849,9 @@ private:
     std::unordered_map<const CMapActor*, SEntry> m_Registry;
     // What actors' notes name the registry by; renewed when the data loads.
     uint64_t m_uRegistrySerial = NewRegistrySerial();
-    std::vector<std::vector<CMapActor*>> m_ActorTiles;
-    std::vector<CMapActor*> m_ActorList;
+    uint64_t m_uListEntriesLookedAt = 0;
+    std::vector<CMapActorList> m_ActorTiles;
+    CMapActorList m_ActorList{&m_uListEntriesLookedAt};
     std::unordered_set<CMapActor*> m_AttachedActors;
     std::unordered_map<IRenderableByMap*, std::unique_ptr<IRenderableByMap>> m_Effects;
     std::vector<CPasture> m_Pastures;

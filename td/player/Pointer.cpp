@@ -29,8 +29,8 @@ namespace TD
 class CPointer::CCrateRelay
 {
 public:
-    CCrateRelay(CBuildTower* _pTool, ICrateToolListener* _pListener, uint32_t _uTake, const uint32_t& _uBuiltByTake)
-        : m_pTool(_pTool), m_pListener(_pListener), m_uTake(_uTake), m_pBuiltByTake(&_uBuiltByTake)
+    CCrateRelay(CBuildTower* _pTool, ICrateToolListener* _pListener, uint32_t _uTake, const CPointer& _Hand)
+        : m_pTool(_pTool), m_pListener(_pListener), m_uTake(_uTake), m_pHand(&_Hand)
     {
         m_Dropped.Set(this, &CCrateRelay::OnDropped);
         m_Built.Set(this, &CCrateRelay::OnBuilt);
@@ -51,16 +51,16 @@ private:
     void OnDropped(CPlayerSkill* /*_pTool*/) { m_pListener->OnToolDropped(); }
     void OnBuilt(CBuildTower* /*_pTool*/, CTDActorFromDeck* _pElement)
     {
-        if (*m_pBuiltByTake == m_uTake)
+        if (m_pHand->TakeThatBuilt(_pElement) == m_uTake)
             m_pListener->OnElementBuilt(_pElement);
     }
 
     CBuildTower* m_pTool;
     ICrateToolListener* m_pListener;
     // The hand's count of tools taken when the crate began to listen, and
-    // the hand's note of the take that made the build told now.
+    // the hand, which notes the take that made each build.
     uint32_t m_uTake;
-    const uint32_t* m_pBuiltByTake;
+    const CPointer* m_pHand;
     Base::CEventMemberSubscriber<CCrateRelay, void(CPlayerSkill*)> m_Dropped;
     Base::CEventMemberSubscriber<CCrateRelay, void(CBuildTower*, CTDActorFromDeck*)> m_Built;
 };
@@ -417,7 +417,7 @@ void CPointer::RegisterCrateListener(ICrateToolListener* _pListener)
 {
     if (_pListener != nullptr)
         m_CrateRelays.push_back(
-            std::make_unique<CCrateRelay>(m_pPlayer->GetBuildTowerTool(), _pListener, m_uTakes, m_uBuiltByTake));
+            std::make_unique<CCrateRelay>(m_pPlayer->GetBuildTowerTool(), _pListener, m_uTakes, *this));
 }
 
 void CPointer::UnregisterCrateListener(ICrateToolListener* _pListener)
@@ -429,10 +429,23 @@ void CPointer::UnregisterCrateListener(ICrateToolListener* _pListener)
         m_CrateRelays.erase(It);
 }
 
-void CPointer::OnElementBuilt(CBuildTower* /*_pTool*/, CTDActorFromDeck* /*_pElement*/)
+uint32_t CPointer::TakeThatBuilt(const CTDActorFromDeck* _pElement) const
+{
+    for (auto oNote = m_BuiltByTake.rbegin(); oNote != m_BuiltByTake.rend(); ++oNote)
+        if (oNote->first == _pElement)
+            return oNote->second;
+    return 0;
+}
+
+void CPointer::OnElementBuilt(CBuildTower* /*_pTool*/, CTDActorFromDeck* _pElement)
 {
     // Heard first: what the build's handlers take next is not what built.
-    m_uBuiltByTake = m_uTakes;
+    // Only the builds whose handlers may still be told are kept: a handful
+    // made one inside another's handlers.
+    constexpr size_t kNotesKept = 32;
+    if (m_BuiltByTake.size() == kNotesKept)
+        m_BuiltByTake.erase(m_BuiltByTake.begin());
+    m_BuiltByTake.emplace_back(_pElement, m_uTakes);
     if (m_bActive)
         DropCurrentTool();
 }

@@ -148,10 +148,14 @@ private:
     bool m_bIgnoreNextButtonUp = false;
     bool m_bRightButtonHeld = false;
     uint32_t m_uInputDepth = 0;
-    // Tools taken so far (a crate's grab is answered by one take), and
-    // their count when the build the tool's handlers hear now was made.
+    // Tools taken so far (a crate's grab is answered by one take), and for
+    // the last builds, the element and the count when it was built: a
+    // handler of one build may make another, whose handlers are told in
+    // the middle of the first's, so each build keeps its own note.
     uint32_t m_uTakes = 0;
-    uint32_t m_uBuiltByTake = 0;
+    std::vector<std::pair<const CTDActorFromDeck*, uint32_t>> m_BuiltByTake;
+    // The take that built the element told now; 0 for none.
+    uint32_t TakeThatBuilt(const CTDActorFromDeck* _pElement) const;
     // Each act is a change of its own.
     Base::CActsAfter<std::function<void()>> m_ActsAfterChange{[](std::function<void()>& _Act) { _Act(); }};
 };

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "base/DirName.h"
+#include "base/EventCounters.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/ScriptProject.h"
 #include "gui/widgets/BackImage.h"
@@ -493,6 +494,80 @@ void Destroy() { DestroyComponent(g_Frame); @g_Frame = null; }
               uint64_t(4 * kButtons));
     pProgram->GarbageCollect();
     EXPECT_EQ(Records(), Strings{"gone"});
+}
+
+// A script may destroy many forms of a module one call at a time, and take
+// many handlers off one button one call at a time, from the last: each goes
+// without a look over the others, and the rest keep their order.
+TEST_F(GuiScriptApiTest, ManyFormsAndHandlersLetGoOneByOneCostEachItsOwn)
+{
+    constexpr int kCount = 2000;
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class CWatch : IEventHandler
+{
+    void OnClick(CButton@ b) {}
+}
+// The last made first.
+class CNode
+{
+    int i;
+    CForm@ f;
+    CButtonEventHandler@ h;
+    CNode@ next;
+}
+CNode@ g_Last;
+CButton@ g_Button;
+void main()
+{
+    CGuiModule@ m = GetGuiManager().GetSystemModule();
+    CWatch w;
+    @g_Button = CreateButton("Button", "b");
+    for (int i = 0; i < )" + std::to_string(kCount) + R"(; ++i)
+    {
+        CNode n;
+        n.i = i;
+        @n.f = CreateForm("Form", "f" + ConvertToString(i));
+        m.AddForm(n.f);
+        @n.h = CButtonEventHandler();
+        n.h.SetCallback(w, ButtonEvent(w.OnClick));
+        g_Button.RegisterToEventClick(n.h);
+        @n.next = g_Last;
+        @g_Last = n;
+    }
+}
+void DestroyForms()
+{
+    for (CNode@ n = g_Last; n !is null; @n = n.next)
+        if (n.i % 3 != 0)
+            DestroyComponent(n.f);
+}
+void Unsubscribe()
+{
+    for (CNode@ n = g_Last; n !is null; @n = n.next)
+        g_Button.UnregisterFromEventClick(n.h);
+    @g_Last = null;
+}
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    ASSERT_TRUE(pProgram->Execute({}));
+    GUI::CGuiModule* pModule = m_Harness.Gui().GetSystemModule();
+    const uint32_t uFormsBefore = pModule->GetFormCount();
+    const uint64_t uFormsLooked = pModule->GetFormsLookedAt();
+    ASSERT_TRUE(Call(pProgram, "DestroyForms"));
+    EXPECT_LE(pModule->GetFormsLookedAt() - uFormsLooked, uint64_t(8 * kCount));
+    ASSERT_EQ(pModule->GetFormCount(), uFormsBefore - uint32_t(kCount - (kCount + 2) / 3));
+    // The forms kept keep their order.
+    const uint32_t uFirstKept = uFormsBefore - uint32_t(kCount);
+    for (int i = 0; i < kCount; i += 3)
+        EXPECT_EQ(pModule->GetForm(uFirstKept + uint32_t(i / 3))->GetName(),
+                  Base::CCRCString(("f" + std::to_string(i)).c_str()));
+
+    const uint64_t uEntriesBefore = Scripting::GuiBinding::CGuiSubscriptions::Get().GetEntriesVisited();
+    const uint64_t uWalkedBefore = Base::GetEventEntriesWalked();
+    ASSERT_TRUE(Call(pProgram, "Unsubscribe"));
+    EXPECT_LE(Scripting::GuiBinding::CGuiSubscriptions::Get().GetEntriesVisited() - uEntriesBefore,
+              uint64_t(8 * kCount));
+    EXPECT_LE(Base::GetEventEntriesWalked() - uWalkedBefore, uint64_t(8 * kCount));
 }
 
 // The fade overlay is a form of the system module, which scripts reach: its

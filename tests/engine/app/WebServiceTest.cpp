@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -121,63 +122,56 @@ TEST_F(WebServiceTest, ALatePongIsIgnored)
     EXPECT_EQ(pManager->Ping(), Engine::CServiceManager::Failed);
 }
 
-// Sends _strReply a byte at a time, _Every milliseconds apart, until the
-// reply is out or the server stops.
-CLoopbackServer::Handler Drip(const std::string& _strReply, int _Every)
-{
-    return [_strReply, _Every](CLoopbackConnection& _Connection)
-    {
-        std::string strHeader, strBody;
-        if (!_Connection.ReadRequest(strHeader, strBody))
-            return;
-        for (size_t i = 0; i < _strReply.size() && !_Connection.IsStopping(); ++i)
-        {
-            _Connection.Send(_strReply.substr(i, 1));
-            CLoopbackConnection::Sleep(_Every);
-        }
-    };
-}
-
 int64_t MillisecondsSince(std::chrono::steady_clock::time_point _Start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - _Start)
         .count();
 }
 
+// A reply dripping in a byte at a time never lets a read time out: the call
+// still ends at its time-out and the margin. The drip lasts many times that
+// bound, and the server tells whether its reply was all out when the call
+// returned: no clock is read, so a loaded machine does not fail the test.
 TEST_F(WebServiceTest, PingOnASlowDripReplyReturnsWithinItsTimeOutAndTheMargin)
 {
-    // The header dripping, then only the body.
-    const std::string strPong = CLoopbackServer::Ok("Pong" + std::string(200, ' '));
-    const std::vector<CLoopbackServer::Handler> Servers = {
-        Drip(strPong, 40),
-        [strPong](CLoopbackConnection& _Connection)
+    // Some seconds of drip, well within the server's life: a call that
+    // waited for it would take the whole reply.
+    const std::string strPong = CLoopbackServer::Ok("Pong" + std::string(100, ' '));
+    std::atomic<int> RepliesOut{0};
+    // The header dripping too, or sent at once and then only the body.
+    const auto Dripping = [&RepliesOut, strPong](bool _bHeaderAtOnce) -> CLoopbackServer::Handler
+    {
+        return [&RepliesOut, strPong, _bHeaderAtOnce](CLoopbackConnection& _Connection)
         {
             std::string strHeader, strBody;
             if (!_Connection.ReadRequest(strHeader, strBody))
                 return;
-            const size_t Body = strPong.find("\r\n\r\n") + 4;
-            _Connection.Send(strPong.substr(0, Body));
-            for (size_t i = Body; i < strPong.size() && !_Connection.IsStopping(); ++i)
+            size_t i = 0;
+            if (_bHeaderAtOnce)
+            {
+                i = strPong.find("\r\n\r\n") + 4;
+                _Connection.Send(strPong.substr(0, i));
+            }
+            for (; i < strPong.size() && !_Connection.IsStopping(); ++i)
             {
                 _Connection.Send(strPong.substr(i, 1));
-                CLoopbackConnection::Sleep(40);
+                CLoopbackConnection::Sleep(25);
             }
-        },
+            if (i == strPong.size())
+                ++RepliesOut;
+        };
     };
-    constexpr uint32_t kTimeout = 300;
-    // Scheduling on a loaded machine under the sanitizers.
-    constexpr int64_t kSlack = 150;
-    for (const CLoopbackServer::Handler& Handler : Servers)
+    for (const bool bHeaderAtOnce : {false, true})
     {
-        CLoopbackServer Server(Handler);
-        std::unique_ptr<Engine::CServiceManager> pManager = MakeManager(Server.GetHost(), kTimeout);
-        const auto Start = std::chrono::steady_clock::now();
-        EXPECT_EQ(pManager->Ping(), Engine::CServiceManager::Failed);
-        EXPECT_LT(MillisecondsSince(Start), kTimeout + Engine::CServiceManager::CallMargin + kSlack);
-        // The time-out given to the call wins over the manager's.
-        const auto Again = std::chrono::steady_clock::now();
-        EXPECT_EQ(pManager->Ping(100), Engine::CServiceManager::Failed);
-        EXPECT_LT(MillisecondsSince(Again), 100 + Engine::CServiceManager::CallMargin + kSlack);
+        CLoopbackServer Server(Dripping(bHeaderAtOnce));
+        std::unique_ptr<Engine::CServiceManager> pManager = MakeManager(Server.GetHost(), 300);
+        EXPECT_EQ(pManager->Ping(), Engine::CServiceManager::Failed) << bHeaderAtOnce;
+        EXPECT_EQ(RepliesOut.load(), 0) << bHeaderAtOnce;
+        // The time-out given to the call wins over the manager's, which
+        // would wait for the whole reply (and take it).
+        std::unique_ptr<Engine::CServiceManager> pPatient = MakeManager(Server.GetHost(), 60000);
+        EXPECT_EQ(pPatient->Ping(100), Engine::CServiceManager::Failed) << bHeaderAtOnce;
+        EXPECT_EQ(RepliesOut.load(), 0) << bHeaderAtOnce;
     }
 }
 

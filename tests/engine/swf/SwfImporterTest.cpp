@@ -23,6 +23,7 @@
 #include "engine/resources/decoders/PngDecoder.h"
 #include "engine/resources/ResourceImporterManager.h"
 #include "engine/swf/SwfImporterOptions.h"
+#include "engine/swf/SwfMeshParser.h"
 #include "engine/swf/SwfParser.h"
 #include "tests/engine/swf/SwfTestSupport.h"
 #include "tests/support/AnimationHostApplication.h"
@@ -485,6 +486,54 @@ TEST_F(SwfTexturedImportTest, BitmapsThatDoNotFitOnePageAreRefusedBeforeAnything
     EXPECT_FALSE(std::ifstream(m_Data.Join("huge.ahsmaterial")).good());
     EXPECT_TRUE(m_Vertices.empty());
 }
+// More shapes than 16-bit indices address, in one clip of a long name: the
+// import, as a mesh or as a skin, is refused before each shape's full name
+// is built (every name a copy of the clip's, hundreds of times the file).
+TEST_F(SwfTexturedImportTest, AMeshOfTooManyShapesIsRefusedBeforeTheirNamesAreBuilt)
+{
+    constexpr uint32_t kShapes = 16385;
+    const std::string strClip(4000, 'A');
+    std::vector<CBytes> Places;
+    for (uint32_t i = 0; i < kShapes; ++i)
+        Places.push_back(SwfTag::PlaceObject2(Place(static_cast<uint16_t>(i + 1), 2)));
+    Places.push_back(SwfTag::ShowFrame());
+    CSwfWriter Writer;
+    Writer.Add(SwfTag::DefineBitsLossless2(1, 1, 1, Texels(1, 0)))
+        .Add(BitmapShape(2, 1, 1, 1))
+        .Add(SwfTag::DefineSprite(10, 1, Places))
+        .Add(SwfTag::PlaceObject2(Place(1, 10, strClip.c_str())))
+        .Add(SwfTag::ShowFrame())
+        .Add(SwfTag::End());
+    WriteFile("many.swf", Writer.Build());
+    for (const bool bSkin : {false, true})
+    {
+        const uint64_t uBefore = Engine::Swf::CSwfMeshParser::GetClipPathBytesBuilt();
+        const char* szRefusal = "places more shapes than 16-bit indices address";
+        if (bSkin)
+        {
+            TestSupport::CAssertionRecorder Reports;
+            m_Options.m_FileName = Base::CFileName("Data/many.swf");
+            const Engine::CTypedResourceHandle<Engine::CSkinData> Skin(m_App.m_Manager.ImportResource(&m_Options));
+            EXPECT_FALSE(Skin.IsValidHandle());
+            EXPECT_TRUE(Reports.Contains(szRefusal));
+        }
+        else
+        {
+            try
+            {
+                Import("Data/many.swf");
+                ADD_FAILURE() << "imported";
+            }
+            catch (const Engine::Swf::CSwfException& _Refusal)
+            {
+                EXPECT_NE(_Refusal.GetMessage().find(szRefusal), std::string::npos) << _Refusal.GetMessage();
+            }
+        }
+        EXPECT_LE(Engine::Swf::CSwfMeshParser::GetClipPathBytesBuilt() - uBefore, uint64_t(16 * strClip.size()))
+            << bSkin;
+    }
+}
+
 // Body holds a shape, Arm (with a shape), a collision box scaled by 2 at
 // (100, 50) and a 10 x 4 dummy.
 CBytes CharacterMovie()

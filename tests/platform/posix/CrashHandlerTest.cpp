@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace PosixTest
@@ -72,42 +75,81 @@ TEST(CrashHandler, CallStackNamesDemangledFunctions)
 
 // A report that cannot finish (a fault inside the allocator leaves its lock
 // taken, and the report allocates) must not keep the process from ending.
+// It tells the test how long the alarm it runs under has left, then hangs.
+int s_iReportPipe = -1;
+
 void ReportThatNeverEnds(const Platform::Posix::SCrashInfo&)
 {
+    const unsigned uLeft = alarm(0);
+    alarm(uLeft);
+    const unsigned char uTold = static_cast<unsigned char>(uLeft > 255 ? 255 : uLeft);
+    if (write(s_iReportPipe, &uTold, 1) != 1)
+        _exit(3);
     for (;;)
         pause();
 }
 
 TEST(CrashHandler, AReportThatHangsStillEndsTheProcess)
 {
+    // The report runs under an alarm of its time limit, which the test
+    // stands in for once the report has begun: the process ends by the
+    // alarm's default action, with no wait for the limit itself.
+    constexpr unsigned kLimit = 60;
+    int aPipe[2];
+    ASSERT_EQ(pipe(aPipe), 0);
     fflush(nullptr);
     const pid_t Child = fork();
     if (Child == 0)
     {
+        close(aPipe[0]);
+        s_iReportPipe = aPipe[1];
         const rlimit NoCore = {0, 0};
         setrlimit(RLIMIT_CORE, &NoCore);
-        Platform::Posix::SetReportTimeLimit(1);
+        Platform::Posix::SetReportTimeLimit(kLimit);
         Platform::Posix::InstallCrashHandler(&ReportThatNeverEnds);
         raise(SIGSEGV);
         _exit(0);
     }
+    close(aPipe[1]);
     ASSERT_GT(Child, 0);
-    // Only a guard against hanging the suite: the child ends long before.
+    unsigned char uLeft = 0;
+    ssize_t iRead = 0;
+    do
+        iRead = read(aPipe[0], &uLeft, 1);
+    while (iRead < 0 && errno == EINTR);
+    close(aPipe[0]);
+    EXPECT_EQ(iRead, 1) << "the report never began";
+    // Armed with the limit (a second may have passed since).
+    EXPECT_GE(uLeft + 1u, kLimit);
+    EXPECT_LE(uLeft, kLimit);
+    kill(Child, iRead == 1 && uLeft > 0 ? SIGALRM : SIGKILL);
+    // Only a guard against hanging the suite: a process the alarm does not
+    // end is killed, which shows as another signal.
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    bool bEnded = false;
+    std::thread Guard(
+        [&]
+        {
+            std::unique_lock<std::mutex> Lock(Mutex);
+            if (!Changed.wait_for(Lock, std::chrono::seconds(kLimit), [&] { return bEnded; }))
+                kill(Child, SIGKILL);
+        });
+    siginfo_t Info = {};
+    // Not reaped before the guard is done with its id.
+    while (waitid(P_PID, static_cast<id_t>(Child), &Info, WEXITED | WNOWAIT) != 0 && errno == EINTR)
+    {
+    }
+    {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        bEnded = true;
+    }
+    Changed.notify_all();
+    Guard.join();
     int iStatus = 0;
-    pid_t Ended = 0;
-    for (int i = 0; i < 200 && Ended == 0; ++i)
-    {
-        Ended = waitpid(Child, &iStatus, WNOHANG);
-        if (Ended == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (Ended == 0)
-    {
-        kill(Child, SIGKILL);
-        waitpid(Child, &iStatus, 0);
-        FAIL() << "the process hung in its fault report";
-    }
-    EXPECT_TRUE(WIFSIGNALED(iStatus));
+    ASSERT_EQ(waitpid(Child, &iStatus, 0), Child);
+    ASSERT_TRUE(WIFSIGNALED(iStatus));
+    EXPECT_EQ(WTERMSIG(iStatus), SIGALRM);
 }
 } // namespace
 } // namespace PosixTest

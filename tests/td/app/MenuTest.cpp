@@ -1003,6 +1003,63 @@ TEST_F(MenuTest, AFieldGoneWithoutTheHudHearingItsEndLeavesForTheMainMenu)
 // A field let go by a handler of its entry, before the loads of that change
 // were over, leaves the player where they were: the same field asked for
 // again is entered, not taken for the request already answered.
+// A level button pressed inside a frame asks for its field, entered at the
+// frame's safe point; other loads ending in that frame bring a LoadEnded
+// before then, with no field in play yet. The HUD still holds the ask: the
+// button pressed again as the field loads is the same request, and the
+// field is begun once.
+TEST_F(MenuTest, ALevelPressedAgainAfterALoadEndedOfOtherLoadsIsBegunOnce)
+{
+    ToLevels();
+    ASSERT_TRUE(m_Harness.WaitForLoads());
+    // Does its work inside the GUI's update, after the frame's loads ran.
+    struct CInFrame : GUI::CForm
+    {
+        using GUI::CForm::CForm;
+        void Update(float _fDeltaTime) override
+        {
+            if (m_Do)
+                std::exchange(m_Do, {})();
+            GUI::CForm::Update(_fDeltaTime);
+        }
+        std::function<void()> m_Do;
+    };
+    auto* pHook = new CInFrame(Base::CCRCString("InFrame"));
+    GUI::CGuiModule* pModule = m_Harness.Game().GetGuiManager()->GetSystemModule();
+    pModule->AddForm(pHook);
+    struct CWatch : Base::CEventSubscriber<void()>
+    {
+        void Call() override { m_uWithoutLevel += m_pGame->GetCurrentLevel() == nullptr ? 1 : 0; }
+        TD::CTD* m_pGame = nullptr;
+        unsigned m_uWithoutLevel = 0;
+    } LoadEnded;
+    LoadEnded.m_pGame = &m_Harness.Game();
+    m_Harness.Game().RegisterToEventLoadEnded(&LoadEnded);
+    struct CEntries : Base::CEventSubscriber<void(TD::CLevel*, TD::CLevel*)>
+    {
+        void Call(TD::CLevel*, TD::CLevel* _pNew) override { m_uEntered += _pNew != nullptr ? 1 : 0; }
+        unsigned m_uEntered = 0;
+    } Entries;
+    m_Harness.Game().RegisterToEventLevelChanged(&Entries);
+
+    // A load the next frame ends.
+    Engine::CResourceHandle Puff;
+    pHook->m_Do = [&] { Puff = Engine::GetResourceManager().LoadResource(Base::CFileName("Data/Effects/Puff.ahsvfx")); };
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_TRUE(Engine::GetResourceManager().IsLoading());
+    pHook->m_Do = [&] { EXPECT_TRUE(m_Menus.Click(Screen("Levels"), "Level0")); };
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_EQ(LoadEnded.m_uWithoutLevel, 1u);
+    EXPECT_EQ(Entries.m_uEntered, 1u);
+    ASSERT_NE(Screen("Levels"), nullptr) << "the field came before a second press could";
+    EXPECT_TRUE(m_Menus.Click(Screen("Levels"), "Level0"));
+    EXPECT_NE(WaitForHud(), nullptr);
+    EXPECT_EQ(Entries.m_uEntered, 1u);
+    m_Harness.Game().UnregisterFromEventLevelChanged(&Entries);
+    m_Harness.Game().UnregisterFromEventLoadEnded(&LoadEnded);
+    pModule->DestroyForm(pHook);
+}
+
 TEST_F(MenuTest, AFieldLetGoAsItIsEnteredCanBeChosenAgain)
 {
     ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));

@@ -777,6 +777,37 @@ TEST_F(MapTest, ManyDrawnThingsGoingInOneFrameAreTakenOffWithoutASearchEach)
     EXPECT_TRUE(m_pMap->GetRenderables().empty());
 }
 
+// Many actors may leave at once (a level's end, a blast): each is taken off
+// its family, actor and tile lists without a search through them, and the
+// others keep their order on every list.
+TEST_F(MapTest, ManyActorsLeavingAreTakenOffTheirListsWithoutASearchEach)
+{
+    constexpr size_t kActors = 600;
+    std::vector<TD::CCreep*> Creeps;
+    for (size_t i = 0; i < kActors; ++i)
+        Creeps.push_back(Place<TD::CCreep>(m_Creep, TileCenter(1, 2)));
+    const uint64_t uBefore = m_pMap->GetListEntriesLookedAt();
+    std::vector<TD::CCreep*> Kept;
+    // From the last, which a search from the front finds last, and from the
+    // first, which every other entry moves down after.
+    size_t uLeft = 0;
+    for (size_t i = kActors; i-- > kActors / 2;)
+        if (i % 3 != 0)
+            uLeft += m_pMap->Unregister(Creeps[i]) ? 1 : 0;
+    for (size_t i = 0; i < kActors / 2; ++i)
+        if (i % 3 != 0)
+            uLeft += m_pMap->Unregister(Creeps[i]) ? 1 : 0;
+    EXPECT_EQ(uLeft, kActors - kActors / 3);
+    for (size_t i = 0; i < kActors; i += 3)
+        Kept.push_back(Creeps[i]);
+    EXPECT_EQ(m_pMap->GetCreepsOnTile(1, 2).size(), Kept.size());
+    EXPECT_EQ(m_pMap->All<TD::CCreep>().ToVector(), Kept);
+    EXPECT_EQ(m_pMap->OnTile<TD::CCreep>(1, 2).ToVector(), Kept);
+    EXPECT_EQ(m_pMap->All<TD::CTDActor>().ToVector(), (std::vector<TD::CTDActor*>(Kept.begin(), Kept.end())));
+    EXPECT_EQ(m_pMap->GetActorsOnTile(1, 2).ToVector(), (std::vector<TD::CTDActor*>(Kept.begin(), Kept.end())));
+    EXPECT_LE(m_pMap->GetListEntriesLookedAt() - uBefore, uint64_t(16 * kActors));
+}
+
 TEST_F(MapTest, ZoneRemovedDuringThePassIsDeletedAfterIt)
 {
     int iDeleted = 0;

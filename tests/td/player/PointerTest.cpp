@@ -389,6 +389,42 @@ TEST_F(PointerTest, ACrateIsUsedUpByItsOwnObjectPlacedAloneEvenInTheFrameOfItsGr
     }
 }
 
+// A handler of the crate's build, heard before the crate, takes the object
+// again from the deck and places it: the crate still hears that its own
+// object was placed and is used up; the other build is not the crate's.
+TEST_F(PointerTest, ACrateIsUsedUpByItsObjectWhenAHandlerOfThatBuildPlacesAnother)
+{
+    auto Crate = MakeTemplate<TD::CCrateTemplate>("Data/Crate.ahstemplate", "Crate");
+    Crate->m_ObjectTemplate = Cannon();
+    int iBuilds = 0;
+    TRecorder<void(TD::CBuildTower*, TD::CTDActorFromDeck*)> Built(
+        [&](TD::CBuildTower*, TD::CTDActorFromDeck*)
+        {
+            if (++iBuilds != 1)
+                return;
+            Hand().ToggleBuildTower(Cannon());
+            Move(TileCenter(4, 1));
+            Frames(1);
+            ASSERT_TRUE(Player().GetBuildTowerTool()->IsBuildable());
+            EXPECT_TRUE(Release());
+        });
+    Player().GetBuildTowerTool()->RegisterToEventElementBuilt(&Built);
+    Hand().Activate();
+    const Base::CHandle<Base::CActor> First(Place<TD::CCrate>(Crate, TileCenter(0, 3)));
+    Move(TileCenter(0, 3));
+    EXPECT_TRUE(Press());
+    EXPECT_FALSE(Release());
+    Move(TileCenter(2, 1));
+    Frames(1);
+    ASSERT_TRUE(Player().GetBuildTowerTool()->IsBuildable());
+    EXPECT_TRUE(Release());
+    EXPECT_EQ(iBuilds, 2);
+    m_pMap->Update(0.25f);
+    m_pMap->Update(0.25f);
+    EXPECT_FALSE(First.IsAlive());
+    Player().GetBuildTowerTool()->UnregisterFromEventElementBuilt(&Built);
+}
+
 // A crate pressed again while it waits for its object (its object in hand)
 // is still the crate of the object in hand: placed, it uses the crate up.
 TEST_F(PointerTest, ACrateGrabbedAgainWhileItWaitsIsUsedUpByItsObject)
