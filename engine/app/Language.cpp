@@ -22,14 +22,26 @@ const char* ToString(Type _Language)
 
 Type FromString(const Base::CString& _strName)
 {
+    const Type Language = FromStringUnreported(_strName);
+    if (Language == None)
+        ReportUnknown(_strName);
+    return Language;
+}
+
+Type FromStringUnreported(const Base::CString& _strName)
+{
     for (int32_t i = 0; i < Count; ++i)
     {
         if (_strName == s_Names[i])
             return static_cast<Type>(i);
     }
+    return None;
+}
+
+void ReportUnknown(const Base::CString& _strName)
+{
     const Base::CString strMessage = _strName + " language is unkown";
     Base::AssertMsg(false, "0", strMessage.c_str(), "", 0);
-    return None;
 }
 } // namespace Language
 } // namespace Engine

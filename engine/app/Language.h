@@ -30,5 +30,9 @@ enum Type : int32_t
 const char* ToString(Type _Language);
 // The language of that name; an unknown name is reported and gives None.
 Type FromString(const Base::CString& _strName);
+// The same without the report, for a caller that tells unknown names itself.
+Type FromStringUnreported(const Base::CString& _strName);
+// The report FromString makes for an unknown name.
+void ReportUnknown(const Base::CString& _strName);
 } // namespace Language
 } // namespace Engine

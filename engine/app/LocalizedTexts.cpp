@@ -14,6 +14,11 @@ namespace
 // the placeholder.
 constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 
+// Blocks of unknown languages told one by one in a read; those after them
+// are told in one count. Every report is a line written to the log at once,
+// and such a block takes a few bytes.
+constexpr uint32_t kToldUnknownBlocks = 16;
+
 bool IsValidLanguage(Language::Type _Language)
 {
     return _Language >= 0 && _Language < Language::Count;
@@ -225,11 +230,16 @@ void ReadLocalizedTexts(const CAhsNode& _Node, CLocalizedTextArray* _pTexts, CLo
 {
     static const Base::CCRCString s_Identifier("Identifier");
     static const Base::CCRCString s_Value("Value");
+    uint32_t uUnknownBlocks = 0;
     for (const CAhsNode* pBlock = _Node.GetFirstChild(); pBlock != nullptr; pBlock = pBlock->GetNextSibling())
     {
-        const Language::Type Lang = Language::FromString(pBlock->GetValue());
+        const Language::Type Lang = Language::FromStringUnreported(pBlock->GetValue());
         if (Lang == Language::None)
+        {
+            if (++uUnknownBlocks <= kToldUnknownBlocks)
+                Language::ReportUnknown(pBlock->GetValue());
             continue;
+        }
         for (const CAhsNode* pEntry = pBlock->GetFirstChild(); pEntry != nullptr; pEntry = pEntry->GetNextSibling())
         {
             const CAhsNode* pIdentifier = pEntry->FindChild(s_Identifier);
@@ -247,6 +257,12 @@ void ReadLocalizedTexts(const CAhsNode& _Node, CLocalizedTextArray* _pTexts, CLo
                     _pFileNames->Add(CLocalizedFileNameInfo{Lang, strIdentifier, Base::CFileName(strValue)});
             }
         }
+    }
+    if (uUnknownBlocks > kToldUnknownBlocks)
+    {
+        const Base::CString strMessage = "and " + Base::ConvertToString(uUnknownBlocks - kToldUnknownBlocks) +
+                                         " more blocks of unknown languages";
+        Base::AssertMsg(false, "0", strMessage.c_str(), "", 0);
     }
 }
 

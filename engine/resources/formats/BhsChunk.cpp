@@ -46,11 +46,12 @@ void CBhsChunk::UpdateCRC()
         pChild->UpdateCRC();
 }
 
-bool CBhsChunk::Validate(const Base::CCRC32& _Crc, uint32_t _uSize)
+bool CBhsChunk::Validate(const Base::CCRC32& _Crc, uint32_t _uSize, bool _bReport)
 {
     m_bValid = m_CRC == _Crc && Base::CCRC32(m_Data) == _Crc &&
                GetTotalSize() == uint64_t(_uSize) + HeaderSize;
-    BASE_ASSERT(m_bValid);
+    if (_bReport)
+        BASE_ASSERT(m_bValid);
     return m_bValid;
 }
 } // namespace Engine

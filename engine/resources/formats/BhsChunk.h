@@ -54,8 +54,9 @@ public:
     // Records the CRC-32 of the own data, here and in every descendant.
     void UpdateCRC();
     // Valid when the recorded CRC and the data's CRC both equal _Crc and the
-    // total size is _uSize plus the header; a failure is reported.
-    bool Validate(const Base::CCRC32& _Crc, uint32_t _uSize);
+    // total size is _uSize plus the header; a failure is reported unless
+    // the caller tells it itself.
+    bool Validate(const Base::CCRC32& _Crc, uint32_t _uSize, bool _bReport = true);
     // For a chunk whose content could not be taken as it claims.
     void Invalidate() { m_bValid = false; }
 

@@ -1,6 +1,7 @@
 #include "engine/resources/formats/BhsDocument.h"
 
 #include "base/Assert.h"
+#include "base/String.h"
 
 namespace Engine
 {
@@ -39,7 +40,14 @@ bool CBhsDocument::Read(Base::IBinaryStreamReader& _Reader)
     _Reader.Read(id).Read(uSize).Read(uCount).Read(uCrc);
     BASE_ASSERT(id == ('R'<< 24|'o'<<16|'o'<<8|'t'));
 
+    m_uDamagedChunks = 0;
     ReadChildren(m_pRoot, _Reader, uSize, uCount, 1);
+    if (m_uDamagedChunks > ToldDamagedChunks)
+    {
+        const Base::CString strMessage = "and " + Base::ConvertToString(m_uDamagedChunks - ToldDamagedChunks) +
+                                         " more damaged chunks";
+        Base::AssertMsg(false, "pChunk->IsValid()", strMessage.c_str(), "", 0);
+    }
     m_pRoot->Validate(Base::CCRC32(uCrc), uSize);
     BASE_ASSERT(m_pRoot->IsValid());
     return true;
@@ -64,7 +72,6 @@ void CBhsDocument::ReadChildren(CBhsChunk* _pParent, Base::IBinaryStreamReader& 
         if (uCount != 0)
         {
             bTooDeep = _uDepth >= MaxDepth;
-            BASE_ASSERT_MSG(!bTooDeep, "bhs chunks nested too deep");
             if (!bTooDeep)
                 ReadChildren(pChunk, _Reader, uSize, uCount, _uDepth + 1);
         }
@@ -74,11 +81,21 @@ void CBhsDocument::ReadChildren(CBhsChunk* _pParent, Base::IBinaryStreamReader& 
         if (uConsumed < uSize)
             _Reader.ReadTo(pChunk->GetWriter(), uSize - uConsumed);
 
-        pChunk->Validate(Base::CCRC32(uCrc), uSize);
+        const bool bValid = pChunk->Validate(Base::CCRC32(uCrc), uSize, false);
         if (bTooDeep)
             pChunk->Invalidate();
-        BASE_ASSERT(pChunk->IsValid());
+        if ((!bValid || bTooDeep) && TellDamage())
+        {
+            BASE_ASSERT_MSG(!bTooDeep, "bhs chunks nested too deep");
+            Base::Assert(bValid, "m_bValid", "", 0);
+            BASE_ASSERT(pChunk->IsValid());
+        }
     }
+}
+
+bool CBhsDocument::TellDamage()
+{
+    return ++m_uDamagedChunks <= ToldDamagedChunks;
 }
 
 // A chunk never holds both own data and children when it is built here; one

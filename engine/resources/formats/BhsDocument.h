@@ -20,6 +20,10 @@ public:
     // Chunks nested deeper than this are refused: their content is kept as
     // opaque data and they are marked invalid.
     static constexpr uint32_t MaxDepth = 256;
+    // Damaged chunks told one by one in a read; those after them are told in
+    // one count at its end. Every report is a line written to the log at
+    // once, and a damaged file can hold a chunk every 16 bytes.
+    static constexpr uint32_t ToldDamagedChunks = 16;
 
     CBhsDocument();
     ~CBhsDocument() override;
@@ -36,7 +40,11 @@ private:
     void ReadChildren(CBhsChunk* _pParent, Base::IBinaryStreamReader& _Reader, uint32_t _uSize,
                       uint32_t _uCount, uint32_t _uDepth);
     void WriteChildren(CBhsChunk* _pParent, Base::IBinaryStreamWriter& _Writer);
+    // Whether the next damaged chunk of this read is still told by itself;
+    // counts it either way.
+    bool TellDamage();
 
     CBhsChunk* m_pRoot;
+    uint32_t m_uDamagedChunks = 0;
 };
 } // namespace Engine

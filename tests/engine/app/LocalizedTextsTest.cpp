@@ -127,6 +127,24 @@ TEST(LocalizedTextsFormatTest, ReadingTakesEveryBlockInOrderAndSkipsUnknownLangu
     EXPECT_EQ(OnlyFiles, FileNames);
 }
 
+// Every report is a line written to the log at once, and a block of an
+// unknown language takes a few bytes: the first are told one by one, the
+// rest in one count, and the blocks after them are still read.
+TEST(LocalizedTextsFormatTest, ManyBlocksOfUnknownLanguagesAreToldInABoundedReport)
+{
+    std::string strBody = "ROOT\n{\n";
+    for (int i = 0; i < 4096; ++i)
+        strBody += "Language Klingon\n";
+    strBody += "Language English\n{\nLocalizedText\n{\nIdentifier Play\nValue Play\n}\n}\n}\n";
+    TestSupport::CAssertionRecorder Reports;
+    CLocalizedTextArray Texts;
+    ReadBody(strBody, &Texts, nullptr);
+    EXPECT_EQ(Texts, Records<CLocalizedTextInfo>({{Language::English, "Play", "Play"}}));
+    EXPECT_TRUE(Reports.Contains("Klingon language is unkown"));
+    EXPECT_LE(Reports.GetCount(), 32u);
+    EXPECT_TRUE(Reports.Contains("more blocks of unknown languages"));
+}
+
 TEST(LocalizedTextsFormatTest, WrittenRecordsReadBackGroupedByLanguageOfFirstAppearance)
 {
     TestSupport::CAssertionRecorder Reports;

@@ -296,3 +296,34 @@ TEST(BhsDocumentTest, NestingBeyondTheLimitIsRefusedWithoutCrashing)
     EXPECT_FALSE(pChunk->IsValid());
     EXPECT_EQ(pChunk->GetDataSize(), (kDepth - CBhsDocument::MaxDepth + 1) * 16 + 1);
 }
+
+// Every line of the log reaches the file at once: a damaged file of many
+// small chunks would cost a line per chunk, seconds for a save of a megabyte.
+// The first damaged chunks are told one by one, the rest in one count.
+TEST(BhsDocumentTest, ManyDamagedChunksAreToldInABoundedReport)
+{
+    constexpr uint32_t kChunks = 4096;
+    std::vector<uint8_t> Bytes;
+    PutChunk(Bytes, "Root", kChunks * 16, kChunks, 0);
+    for (uint32_t i = 0; i < kChunks; ++i)
+        PutChunk(Bytes, "LEAF", 0, 0, 1);
+
+    TestSupport::CAssertionRecorder Reports;
+    CBhsDocument Document;
+    Read(Document, Bytes);
+
+    CBhsChunk* pRoot = Document.GetRoot();
+    EXPECT_TRUE(pRoot->IsValid());
+    ASSERT_EQ(pRoot->GetChildCount(), kChunks);
+    uint32_t uInvalid = 0;
+    for (CBhsChunk* pChunk = pRoot->GetFirstChild(); pChunk != nullptr; pChunk = pChunk->GetNextSibling())
+        uInvalid += pChunk->IsValid() ? 0 : 1;
+    EXPECT_EQ(uInvalid, kChunks);
+    EXPECT_TRUE(Reports.Contains("pChunk->IsValid()"));
+    EXPECT_LE(Reports.GetCount(), 64u);
+    // The count covers every damaged chunk not told one by one.
+    bool bCounted = false;
+    for (const std::string& strReport : Reports.GetReports())
+        bCounted = bCounted || strReport.find("more damaged chunks") != std::string::npos;
+    EXPECT_TRUE(bCounted);
+}
