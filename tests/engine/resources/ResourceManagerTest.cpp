@@ -806,6 +806,36 @@ TEST_F(ResourceManagerTest, RenamingOntoAnotherNameMovesOnlyTheName)
     EXPECT_FALSE(Manager().GetLoadedResource("B").IsValidHandle());
 }
 
+// A resource renamed keeps the name of its file; asked for afterwards under
+// its new name as a file, or saved there, it takes another file name. Every
+// name it was known under goes with it, or the next request for the first
+// file would reach a freed entry.
+TEST_F(ResourceManagerTest, ARenamedResourceThatTakesAnotherFileLeavesNoNameBehind)
+{
+    WriteFile(OnDisk("Texts/a.ahstext"), "alpha", true);
+    WriteFile(OnDisk("Texts/b.ahstext"), "beta", true);
+    Manager().SetDeferredLoading(false);
+    for (const bool bSave : {false, true})
+    {
+        SCOPED_TRACE(bSave ? "saved" : "loaded");
+        auto A = Load("Data/Texts/a.ahstext");
+        ASSERT_TRUE(A.IsValidHandle());
+        Manager().RenameResource(A, bSave ? "Alias" : "Data\\Texts\\b.ahstext");
+        Engine::CTypedResourceHandle<CTextResource> B;
+        if (bSave)
+            Manager().SaveResource(A, Base::CFileName("Data/Texts/c.ahstext"));
+        else
+            B = Load("Data/Texts/b.ahstext");
+        A.Release();
+        B.Release();
+        EXPECT_EQ(Manager().GetResourceCount(), 0u);
+        EXPECT_FALSE(Manager().GetLoadedResource("Data\\Texts\\a.ahstext").IsValidHandle());
+        auto Again = Load("Data/Texts/a.ahstext");
+        ASSERT_TRUE(Again.IsValidHandle());
+        EXPECT_EQ(Again->m_strText, "alpha");
+    }
+}
+
 // ---------------------------------------------------------------- master file
 
 // A small data tree checked at each level against its headers and the master
