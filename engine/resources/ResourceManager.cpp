@@ -565,8 +565,10 @@ void CResourceManager::RunFrontRequest()
     IResource* pResource = Request.m_Handle.GetResource();
     if (pResource->IsLoadRequested())
     {
-        // Back at the front once what it asked for has run.
-        if (!pResource->IsLoaded())
+        // Back at the front once what it asked for has run. One read at
+        // once meanwhile (asked for while loading was not deferred) that
+        // failed there stays failed, as it would have failed here.
+        if (!pResource->IsLoaded() && (!pResource->IsLoadFailed() || m_WaitingLoads.contains(pResource)))
             pResource->SetLoaded();
         EraseRequest(Request.m_Handle);
         return;

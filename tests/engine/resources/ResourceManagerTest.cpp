@@ -385,6 +385,32 @@ TEST_F(ResourceManagerTest, FailedDeferredLoadFailsAloneAndTheQueueGoesOn)
     EXPECT_TRUE(C->IsLoaded());
 }
 
+// A queued file asked for again while loading is at once (a sound mix read
+// within a script's call) runs then; when that load fails, the request
+// left in the queue must not pass the resource off as loaded.
+TEST_F(ResourceManagerTest, AQueuedFileThatFailedWhenLoadedAtOnceStaysFailed)
+{
+    WriteFile(OnDisk("Texts/broken.ahstext"), "throw\n", true);
+    for (const char* szName : {"Data/Texts/missing.ahstext", "Data/Texts/broken.ahstext"})
+    {
+        SCOPED_TRACE(szName);
+        Events().clear();
+        auto Queued = Load(szName);
+        ASSERT_EQ(Manager().GetQueuedCount(), 1u);
+        Manager().SetDeferredLoading(false);
+        EXPECT_THROW(Load(szName), Base::CException);
+        Manager().SetDeferredLoading(true);
+        EXPECT_TRUE(Queued->IsLoadFailed());
+
+        while (Manager().IsLoading())
+            Manager().Update(0.0f);
+        EXPECT_FALSE(Queued->IsLoaded());
+        EXPECT_TRUE(Queued->IsLoadFailed());
+        for (const std::string& strEvent : Events())
+            EXPECT_NE(strEvent.rfind("loaded ", 0), 0u) << strEvent;
+    }
+}
+
 // Asked for again after its resource went, a file that still fails is not
 // told again; one that loaded in between and fails anew is.
 TEST_F(ResourceManagerTest, AFileThatFailsIsToldOnceHoweverOftenItIsAskedFor)
