@@ -37,6 +37,9 @@ bool CAngelScriptProgram::Init()
     if (!CBaseScriptProgram::Init() || m_pEngine == nullptr)
         return false;
     m_pModule = m_pEngine->GetModule(GetName().c_str(), asGM_ALWAYS_CREATE);
+    // A new module's classes are told of anew.
+    m_MissingMethods.clear();
+    m_bEntryMissingTold = false;
     return m_pModule != nullptr;
 }
 
@@ -87,6 +90,7 @@ void CAngelScriptProgram::OnEntryPointChanged(const Base::CString& /*_strOld*/, 
     }
     m_MethodID = -1;
     m_pObject = nullptr;
+    m_bEntryMissingTold = false;
 }
 
 void CAngelScriptProgram::SetEntryMethod(CBaseScriptObject* _pObject, const Base::CString& _strMethod)
@@ -96,7 +100,10 @@ void CAngelScriptProgram::SetEntryMethod(CBaseScriptObject* _pObject, const Base
     const asITypeInfo* pType = m_pObject != nullptr ? m_pObject->GetObjectType() : nullptr;
     const asIScriptFunction* pMethod = pType != nullptr ? pType->GetMethodByName(_strMethod.c_str(), true) : nullptr;
     m_MethodID = pMethod != nullptr ? pMethod->GetId() : -1;
-    if (m_MethodID < 0)
+    m_bEntryMissingTold = false;
+    if (m_MethodID < 0 && !m_MissingMethods.emplace(pType != nullptr ? pType->GetTypeId() : 0, _strMethod).second)
+        m_bEntryMissingTold = true;
+    else if (m_MethodID < 0)
     {
         const Base::CString strMessage = "Entry point '" + _strMethod + "' not found in " + GetName();
         Base::AssertMsg(false, "m_MethodID >= 0", strMessage.c_str(), "", 0);
@@ -107,7 +114,7 @@ void CAngelScriptProgram::SetEntryMethod(CBaseScriptObject* _pObject, const Base
 bool CAngelScriptProgram::Execute(const Base::CArray<Engine::CScriptParameter>& _Parameters, bool _bKeepReturn,
                                   bool _bKeepReturnObject)
 {
-    if (m_pEngine == nullptr)
+    if (m_pEngine == nullptr || (m_FunctionID < 0 && m_bEntryMissingTold))
         return false;
     CPooledContext Context(m_pEngine);
     if (Context.Get() == nullptr)

@@ -4,6 +4,9 @@
 // the module's classes, and describes the classes and their properties.
 #pragma once
 
+#include <set>
+#include <utility>
+
 #include "base/Array.h"
 #include "base/String.h"
 #include "engine/resources/data/Program.h"
@@ -120,5 +123,10 @@ private:
     AngelScript::asIScriptObject* m_pObject = nullptr;
     int m_MethodID = -1;
     bool m_bRefused = false;
+    // The methods found missing, by class: a scripted state asks for its
+    // class's methods every frame, and one the class lacks is told once.
+    std::set<std::pair<int, Base::CString>> m_MissingMethods;
+    // The entry method is one told missing before: calls fail without a word.
+    bool m_bEntryMissingTold = false;
 };
 } // namespace Scripting

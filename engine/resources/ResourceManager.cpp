@@ -565,8 +565,10 @@ void CResourceManager::RunFrontRequest()
     IResource* pResource = Request.m_Handle.GetResource();
     if (pResource->IsLoadRequested())
     {
-        // Back at the front once what it asked for has run.
-        if (!pResource->IsLoaded())
+        // Back at the front once what it asked for has run. One read at
+        // once meanwhile (asked for while loading was not deferred) that
+        // failed there stays failed, as it would have failed here.
+        if (!pResource->IsLoaded() && (!pResource->IsLoadFailed() || m_WaitingLoads.contains(pResource)))
             pResource->SetLoaded();
         EraseRequest(Request.m_Handle);
         return;
@@ -790,8 +792,15 @@ void CResourceManager::RenameResource(const CResourceHandle& _Resource, const Ba
     pResource->SetName(_strNewName);
     // A resource loaded from a file stays known under the file's name, so a
     // second request for the file finds it instead of loading a new copy.
+    // It may later take another file name (asked for as a file under its
+    // new name, or saved elsewhere): the kept name goes with it all the same.
     if (strOldKey == FileNameKey(*pResource))
+    {
+        std::vector<Base::CString>& Kept = m_KeptNames[pResource];
+        if (std::find(Kept.begin(), Kept.end(), strOldKey) == Kept.end())
+            Kept.push_back(strOldKey);
         return;
+    }
     auto oOld = m_ResourceMap.find(strOldKey);
     if (oOld != m_ResourceMap.end() && oOld->second == _Resource.m_oIter)
         m_ResourceMap.erase(oOld);
@@ -804,7 +813,13 @@ void CResourceManager::ReleaseResource(CResourceIterator _pResource)
 
     // A rename or an import may have pointed the name at another entry since;
     // that entry keeps its name.
-    for (const Base::CString& strKey : {pResource->GetName().ToUpper(), FileNameKey(*pResource)})
+    std::vector<Base::CString> Keys = {pResource->GetName().ToUpper(), FileNameKey(*pResource)};
+    if (auto oKept = m_KeptNames.find(pResource); oKept != m_KeptNames.end())
+    {
+        Keys.insert(Keys.end(), oKept->second.begin(), oKept->second.end());
+        m_KeptNames.erase(oKept);
+    }
+    for (const Base::CString& strKey : Keys)
     {
         auto oName = m_ResourceMap.find(strKey);
         if (oName != m_ResourceMap.end() && oName->second == _pResource)

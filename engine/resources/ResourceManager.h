@@ -276,6 +276,9 @@ protected:
     uint32_t m_uLogSystem = 0;
     // Keyed by the upper-cased name.
     std::map<Base::CString, CResourceIterator> m_ResourceMap;
+    // The file names renamed resources are still known under, besides their
+    // own name and file name: erased with them.
+    std::unordered_map<const IResource*, std::vector<Base::CString>> m_KeptNames;
     CResourceList m_Resources;
     // Keyed by the upper-cased full file name as requested.
     std::map<Base::CString, std::unique_ptr<Base::CFile>> m_OpenedStreamMap;

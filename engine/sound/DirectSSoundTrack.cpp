@@ -97,6 +97,10 @@ void CDirectSSoundTrack::OnSoundReady()
     if (!m_Sound.IsValidHandle() || m_Sound->GetSoundInfo() == nullptr)
         return;
     const CSoundInfo& Info = *m_Sound->GetSoundInfo();
+    // Made over the sound's memory while it was not there yet: it reads from
+    // where the sound's data came after all.
+    if (m_Sound->IsStreamedSound() && m_Reader.GetStream() != m_Sound->GetStream())
+        m_Reader = Base::CStreamReader(m_Sound->GetStream());
     m_uStreamSize = m_Reader.GetPosition() + m_Reader.GetRemaining();
     // One second of whole frames; a format without frames gets no buffer.
     // The byte rate is the header's own word: one far above what the sample
@@ -263,6 +267,11 @@ void CDirectSSoundTrack::FillHalf()
 
 bool CDirectSSoundTrack::Update(float _fDeltaTime)
 {
+    // A sound asked for whole and opened as a stream while this track waited
+    // for it (the same file played as music) is ready without its Loaded
+    // event.
+    if (m_bListening && IsSoundReady())
+        OnSoundLoaded();
     // A sound that can never play ends its track instead of holding its
     // place in the instance count.
     if (m_bFailed || (IsSoundReady() && (m_Sound->GetSoundInfo() == nullptr || m_pBuffer == nullptr)))

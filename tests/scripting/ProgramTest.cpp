@@ -147,6 +147,38 @@ TEST_F(ScriptProgramTest, MissingMethodIsReportedAndTheCallFails)
     pProgram->DestroyObject(pActor);
 }
 
+// A scripted state calls its class's methods every frame: one the class
+// lacks is told once for the class, not at every call, and each call fails.
+TEST_F(ScriptProgramTest, AMissingMethodCalledEveryFrameIsToldOnce)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile("class Quiet { void Init() {} }\nclass Still { }\n");
+    Scripting::CBaseScriptObject* pFirst = pProgram->CreateObject("Quiet");
+    Scripting::CBaseScriptObject* pSecond = pProgram->CreateObject("Quiet");
+    Scripting::CBaseScriptObject* pStill = pProgram->CreateObject("Still");
+    TestSupport::CAssertionRecorder Reports;
+    CLogLines Log;
+    for (int iFrame = 0; iFrame < 50; ++iFrame)
+    {
+        for (Scripting::CBaseScriptObject* pObject : {pFirst, pSecond})
+        {
+            pProgram->SetEntryMethod(pObject, "Update");
+            EXPECT_FALSE(pProgram->Execute({}));
+        }
+    }
+    EXPECT_EQ(Reports.GetCount(), 2u); // the lookup and the call, once
+    EXPECT_EQ(Log.Count("Call Stack"), 1u);
+    // Another method, or the same one of another class, is told in its turn.
+    pProgram->SetEntryMethod(pFirst, "Exit");
+    pProgram->SetEntryMethod(pStill, "Update");
+    EXPECT_EQ(Reports.GetCount(), 4u);
+    EXPECT_TRUE(Reports.Contains("Entry point 'Exit' not found in Game"));
+    // A method that is there still runs.
+    pProgram->SetEntryMethod(pFirst, "Init");
+    EXPECT_TRUE(pProgram->Execute({}));
+    for (Scripting::CBaseScriptObject* pObject : {pFirst, pSecond, pStill})
+        pProgram->DestroyObject(pObject);
+}
+
 TEST_F(ScriptProgramTest, ClassesAndTheirPropertiesFromBaseToClass)
 {
     Scripting::CAngelScriptProgram* pProgram = Compile(kScript);

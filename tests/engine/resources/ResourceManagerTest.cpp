@@ -385,6 +385,32 @@ TEST_F(ResourceManagerTest, FailedDeferredLoadFailsAloneAndTheQueueGoesOn)
     EXPECT_TRUE(C->IsLoaded());
 }
 
+// A queued file asked for again while loading is at once (a sound mix read
+// within a script's call) runs then; when that load fails, the request
+// left in the queue must not pass the resource off as loaded.
+TEST_F(ResourceManagerTest, AQueuedFileThatFailedWhenLoadedAtOnceStaysFailed)
+{
+    WriteFile(OnDisk("Texts/broken.ahstext"), "throw\n", true);
+    for (const char* szName : {"Data/Texts/missing.ahstext", "Data/Texts/broken.ahstext"})
+    {
+        SCOPED_TRACE(szName);
+        Events().clear();
+        auto Queued = Load(szName);
+        ASSERT_EQ(Manager().GetQueuedCount(), 1u);
+        Manager().SetDeferredLoading(false);
+        EXPECT_THROW(Load(szName), Base::CException);
+        Manager().SetDeferredLoading(true);
+        EXPECT_TRUE(Queued->IsLoadFailed());
+
+        while (Manager().IsLoading())
+            Manager().Update(0.0f);
+        EXPECT_FALSE(Queued->IsLoaded());
+        EXPECT_TRUE(Queued->IsLoadFailed());
+        for (const std::string& strEvent : Events())
+            EXPECT_NE(strEvent.rfind("loaded ", 0), 0u) << strEvent;
+    }
+}
+
 // Asked for again after its resource went, a file that still fails is not
 // told again; one that loaded in between and fails anew is.
 TEST_F(ResourceManagerTest, AFileThatFailsIsToldOnceHoweverOftenItIsAskedFor)
@@ -804,6 +830,36 @@ TEST_F(ResourceManagerTest, RenamingOntoAnotherNameMovesOnlyTheName)
     A.Release();
     EXPECT_EQ(Manager().GetResourceCount(), 0u);
     EXPECT_FALSE(Manager().GetLoadedResource("B").IsValidHandle());
+}
+
+// A resource renamed keeps the name of its file; asked for afterwards under
+// its new name as a file, or saved there, it takes another file name. Every
+// name it was known under goes with it, or the next request for the first
+// file would reach a freed entry.
+TEST_F(ResourceManagerTest, ARenamedResourceThatTakesAnotherFileLeavesNoNameBehind)
+{
+    WriteFile(OnDisk("Texts/a.ahstext"), "alpha", true);
+    WriteFile(OnDisk("Texts/b.ahstext"), "beta", true);
+    Manager().SetDeferredLoading(false);
+    for (const bool bSave : {false, true})
+    {
+        SCOPED_TRACE(bSave ? "saved" : "loaded");
+        auto A = Load("Data/Texts/a.ahstext");
+        ASSERT_TRUE(A.IsValidHandle());
+        Manager().RenameResource(A, bSave ? "Alias" : "Data\\Texts\\b.ahstext");
+        Engine::CTypedResourceHandle<CTextResource> B;
+        if (bSave)
+            Manager().SaveResource(A, Base::CFileName("Data/Texts/c.ahstext"));
+        else
+            B = Load("Data/Texts/b.ahstext");
+        A.Release();
+        B.Release();
+        EXPECT_EQ(Manager().GetResourceCount(), 0u);
+        EXPECT_FALSE(Manager().GetLoadedResource("Data\\Texts\\a.ahstext").IsValidHandle());
+        auto Again = Load("Data/Texts/a.ahstext");
+        ASSERT_TRUE(Again.IsValidHandle());
+        EXPECT_EQ(Again->m_strText, "alpha");
+    }
 }
 
 // ---------------------------------------------------------------- master file

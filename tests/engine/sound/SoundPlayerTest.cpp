@@ -464,6 +464,40 @@ TEST_F(SoundPlayerTest, TrackOfALoadingSoundStartsWhenItArrivesEvenAfterPauseAnd
     EXPECT_TRUE(std::any_of(Captured.begin(), Captured.end(), [](int16_t _S) { return _S != 0; }));
 }
 
+// A sound asked for whole waits in the queue when the same file is opened
+// as a stream (a script's PlaySound, then its PlayMusic): the track that
+// waited plays it as the stream's does, once the queue comes to it too.
+TEST_F(SoundPlayerTest, ATrackWaitingForASoundThatIsThenStreamedPlaysIt)
+{
+    Write("both.wav", MakeWave(2, 44100, 16, MakeSine(2, 44100, 44100 * 2, 8000)));
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    Manager.SetDeferredLoading(true);
+    AppTest::CLogRecorder Log;
+    Engine::CTypedResourceHandle<Engine::CSound> Whole = Load("both.wav");
+    ASSERT_FALSE(Whole->IsLoaded());
+    Engine::CSoundTrack* pWaiting = Player().PlaySound(Whole, true, 0.0f);
+    ASSERT_NE(pWaiting, nullptr);
+    Engine::CTypedResourceHandle<Engine::CSound> Streamed = Stream("both.wav");
+    ASSERT_EQ(Streamed.Get(), Whole.Get());
+    Engine::CSoundTrack* pStreaming = Player().PlaySound(Streamed, true, 0.0f);
+    ASSERT_NE(pStreaming, nullptr);
+    for (const bool bQueueRun : {false, true})
+    {
+        SCOPED_TRACE(bQueueRun ? "queue run" : "queue waiting");
+        if (bQueueRun)
+            Manager.Update(0.0f);
+        Run(0.25);
+        // Both loop: neither may have ended.
+        ASSERT_EQ(Player().GetTrackCount(), 2u);
+        EXPECT_EQ(Log.Count("[Error]"), 0u);
+        for (Engine::CSoundTrack* pTrack : {pWaiting, pStreaming})
+        {
+            ASSERT_NE(Direct(pTrack)->GetBuffer(), nullptr);
+            EXPECT_TRUE(Direct(pTrack)->GetBuffer()->IsPlaying());
+        }
+    }
+}
+
 TEST_F(SoundPlayerTest, DamagedStreamEndsItsTrackWithAReportWhileOthersPlayOn)
 {
     const std::vector<uint8_t> Ogg = TestOgg::EncodeSine(2, 44100, 44100 * 3, 0.2f);
