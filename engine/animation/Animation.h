@@ -82,6 +82,15 @@ public:
     uint32_t GetMessageCount() const { return static_cast<uint32_t>(m_Messages.GetSize()); }
     const CAnimationMessage& GetMessage(uint32_t _uIndex) const { return m_Messages[_uIndex]; }
     void AddMessage(const CAnimationMessage& _Message) { m_Messages.Add(_Message); }
+    // Keys and messages go, so that a file read again is not played twice.
+    // The joint slots stay: a track that found its joints by slot still
+    // finds the same ones.
+    void ClearKeysAndMessages()
+    {
+        m_Keys.Clear();
+        m_KeyJointSlots.Clear();
+        m_Messages.Clear();
+    }
 
 private:
     float m_fLength = 0.0f;

@@ -90,6 +90,19 @@ CSwfImporter::CImportScope::CImportScope(CSwfImporter& _Importer, const Base::CF
 CSwfImporter::CImportScope::~CImportScope()
 {
     m_Importer.m_Importing.erase(m_strKey);
+    if (m_Importer.m_Importing.empty())
+        m_Importer.m_Imported.clear();
+}
+
+Base::CString CSwfImporter::ImportedKey(const char* _szKind, const Base::CFileName& _FileName)
+{
+    return Base::CString(_szKind) + ":" + _FileName.GetFullFileName().ToUpper();
+}
+
+const CSwfImporter::SImported* CSwfImporter::FindImported(const char* _szKind, const Base::CFileName& _FileName) const
+{
+    const auto oFound = m_Imported.find(ImportedKey(_szKind, _FileName));
+    return oFound != m_Imported.end() ? &oFound->second : nullptr;
 }
 
 void CSwfImporter::OpenSwfFile(Base::CFile& _File, const Base::CFileName& _FileName)
@@ -131,6 +144,8 @@ CResourceHandle CSwfImporter::Import(CResourceImporterOptions* _pOptions)
 
 CTypedResourceHandle<CAnimation> CSwfImporter::ImportAnimation(CSwfAnimationImporterOptions* _pOptions)
 {
+    if (const SImported* pDone = FindImported("animation", _pOptions->m_FileName))
+        return CTypedResourceHandle<CAnimation>(pDone->m_Resource);
     const CImportScope Scope(*this, _pOptions->m_FileName);
     CResourceManager& Manager = GetResourceManager();
     CTypedResourceHandle<CAnimation> Animation = GetNamedOrRefuse<CAnimation>(_pOptions->m_FileName);
@@ -178,6 +193,8 @@ CTypedResourceHandle<CAnimation> CSwfImporter::ImportAnimation(CSwfAnimationImpo
                                          _pOptions->m_FileName.GetFullFileName());
     }
 
+    // A file imported before says it all again.
+    Animation->ClearKeysAndMessages();
     Animation->SetLength(static_cast<float>(dLength));
     for (const CAnimationKey& Key : Keys)
         Animation->AddKey(Key);
@@ -185,6 +202,7 @@ CTypedResourceHandle<CAnimation> CSwfImporter::ImportAnimation(CSwfAnimationImpo
         Animation->AddMessage(Message);
     // Complete now, as a loaded one would be: players and skins use it.
     Animation->SetLoaded();
+    m_Imported[ImportedKey("animation", _pOptions->m_FileName)] = SImported{Animation, CResourceHandle()};
     return Animation;
 }
 
@@ -637,6 +655,11 @@ void CSwfImporter::BuildSkeleton(const Base::CFileName& _FileName, CCompositeCon
 
 CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions* _pOptions)
 {
+    if (const SImported* pDone = FindImported("skin", _pOptions->m_FileName))
+    {
+        _pOptions->m_CollisionData = CTypedResourceHandle<C2DCollisionData>(pDone->m_Collision);
+        return CTypedResourceHandle<CSkinData>(pDone->m_Resource);
+    }
     const CImportScope Scope(*this, _pOptions->m_FileName);
     CTypedResourceHandle<CSkinData> Skin = GetNamedOrRefuse<CSkinData>(_pOptions->m_FileName);
     // A skin imported before is held on: its skeleton is about to be renamed
@@ -656,6 +679,9 @@ CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions
         MakeOutputName(_pOptions->m_CollisionDirectory, _pOptions->m_FileName, _pOptions->m_CollisionExtension);
     _pOptions->m_CollisionData = GetNamedOrRefuse<C2DCollisionData>(CollisionName);
 
+    // Kept aside until the import succeeds, then they replace what the
+    // collision resource held: a skin imported again has one set of boxes.
+    std::vector<Maths::CRectangle> CollisionRects;
     CQuadJoints QuadJoints(pRoot);
     for (size_t q = 0; q < Quads.size() && q < QuadNames.size(); ++q)
     {
@@ -666,7 +692,7 @@ CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions
         const Maths::CRectangle Rect = SkinRectangle(pJoint, Quads[q]);
         if (strName.find("COL_BOX") != Base::CString::npos)
         {
-            _pOptions->m_CollisionData->AddRect(Rect);
+            CollisionRects.push_back(Rect);
             continue;
         }
         const float fWidth = Rect.m_Max.x - Rect.m_Min.x;
@@ -741,8 +767,12 @@ CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions
         throw Swf::CSwfException("_pMaterial.IsValidHandle()", "The material of " +
                                                                    _pOptions->m_FileName.GetFullFileName() +
                                                                    " does not load");
+    _pOptions->m_CollisionData->Clear();
+    for (const Maths::CRectangle& Rect : CollisionRects)
+        _pOptions->m_CollisionData->AddRect(Rect);
     _pOptions->m_CollisionData->SetLoaded();
     Skin->SetLoaded();
+    m_Imported[ImportedKey("skin", _pOptions->m_FileName)] = SImported{Skin, _pOptions->m_CollisionData};
     return Skin;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -106,6 +107,19 @@ private:
     };
 
     std::set<Base::CString> m_Importing;
+
+    // What the files imported so far by the running import gave: a file
+    // that it names again is not read again. A chain of files each naming
+    // the next one twice would otherwise be read two to the power of its
+    // length times. Forgotten when the outermost import ends.
+    struct SImported
+    {
+        CResourceHandle m_Resource;
+        CResourceHandle m_Collision;
+    };
+    static Base::CString ImportedKey(const char* _szKind, const Base::CFileName& _FileName);
+    const SImported* FindImported(const char* _szKind, const Base::CFileName& _FileName) const;
+    std::map<Base::CString, SImported> m_Imported;
 };
 
 using CSwfImporterFactory = CResourceImporterFactoryOf<CSwfImporter>;

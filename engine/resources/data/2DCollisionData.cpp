@@ -10,6 +10,13 @@ void C2DCollisionData::AddRect(const Maths::CRectangle& _Rect)
     m_bBoundsValid = false;
 }
 
+void C2DCollisionData::Clear()
+{
+    m_Rects.Clear();
+    m_Disks.Clear();
+    m_bBoundsValid = false;
+}
+
 void C2DCollisionData::AddDisk(const Maths::CCircle& _Disk)
 {
     m_Disks.Add(_Disk);

@@ -234,6 +234,55 @@ TEST_F(SwfImporterTest, MissingFilesThrow)
     Engine::CSwfAnimationImporterOptions Options = AnimationOptions("Data/none.swf");
     EXPECT_THROW(ImportAnimation(Options), Base::CFileNotFoundException);
 }
+
+// Counts the imports that reach it, nested ones included.
+class CCountingImporter : public Engine::CSwfImporter
+{
+public:
+    Engine::CResourceHandle Import(Engine::CResourceImporterOptions* _pOptions) override
+    {
+        ++s_uImports;
+        return CSwfImporter::Import(_pOptions);
+    }
+    static inline uint32_t s_uImports = 0;
+};
+
+TEST_F(SwfImporterTest, AFileNamedAgainIsImportedOnceAndKeepsOneCopyOfItsMessages)
+{
+    // Each file names the next one twice: each name asks once, nineteen
+    // asks in all, and no file is read twice, not a thousand imports.
+    m_App.m_Manager.GetImporterManager()->AddResourceImporterFactory(
+        "swfc", new Engine::CResourceImporterFactoryOf<CCountingImporter>("swfc"));
+    for (int i = 0; i < 10; ++i)
+    {
+        const std::string strNext = "SetAnimation Data/f" + std::to_string(i + 1) + ".swf";
+        WriteAnimation("f" + std::to_string(i) + ".swfc", 2, 0x0C00,
+                       i < 9 ? std::vector<std::string>{strNext, strNext}
+                             : std::vector<std::string>{"PlaySound Step.ogg"});
+    }
+    Engine::CSwfAnimationImporterOptions Options = AnimationOptions("Data/f0.swfc");
+    Options.m_AnimationExtension = "swfc";
+    CCountingImporter::s_uImports = 0;
+    Engine::CTypedResourceHandle<Engine::CAnimation> First = ImportAnimation(Options);
+    ASSERT_TRUE(First.IsValidHandle());
+    EXPECT_EQ(CCountingImporter::s_uImports, 19u);
+
+    // Imported again, by its parent or on its own, a file keeps what it says.
+    Engine::CTypedResourceHandle<Engine::CAnimation> Last = First;
+    for (int i = 0; i < 9 && Last.IsValidHandle() && Last->GetMessageCount() != 0; ++i)
+        Last = Engine::CTypedResourceHandle<Engine::CAnimation>(Last->GetMessage(0).m_ResourceUsed);
+    ASSERT_TRUE(Last.IsValidHandle());
+    EXPECT_EQ(Last->GetMessageCount(), 1u);
+    EXPECT_EQ(First->GetMessageCount(), 2u);
+    EXPECT_EQ(First->GetMessage(0).m_ResourceUsed.GetResource(), First->GetMessage(1).m_ResourceUsed.GetResource());
+    Engine::CSwfAnimationImporterOptions Again = AnimationOptions("Data/f8.swfc");
+    Again.m_AnimationExtension = "swfc";
+    ASSERT_TRUE(ImportAnimation(Again).IsValidHandle());
+    EXPECT_EQ(Last->GetMessageCount(), 1u);
+    ASSERT_TRUE(ImportAnimation(Options).IsValidHandle());
+    EXPECT_EQ(First->GetMessageCount(), 2u);
+    m_App.m_Manager.GetImporterManager()->RemoveResourceImporterFactory("swfc");
+}
 // A shape of _W x _H texels filled with the bitmap.
 CBytes BitmapShape(uint16_t _uId, uint16_t _uBitmap, int32_t _W, int32_t _H)
 {
@@ -799,6 +848,41 @@ TEST_F(SwfTexturedImportTest, ASkinImportedAgainAndRefusedKeepsNoVertexOnAJointT
     });
     for (const Engine::CSkinVertex& Vertex : Skin->GetVertices())
         EXPECT_EQ(Joints.count(Vertex.m_pJoint), 1u);
+}
+} // namespace
+} // namespace SwfTest
+
+namespace SwfTest
+{
+namespace
+{
+// A skin imported again, on its own or as two hands of one animation, keeps
+// the collision boxes its file gives, not one more set at every import.
+TEST_F(SwfTexturedImportTest, ASkinImportedAgainKeepsOneSetOfCollisionBoxes)
+{
+    WriteFile("hero.swf", CharacterMovie());
+    m_Options.m_FileName = Base::CFileName("Data/hero.swf");
+    m_Options.m_CollisionDirectory = Base::CDirName("Data/");
+    m_Options.m_CollisionExtension = "ahscollision";
+    ASSERT_TRUE(m_App.m_Manager.ImportResource(&m_Options).IsValidHandle());
+    ASSERT_TRUE(m_App.m_Manager.ImportResource(&m_Options).IsValidHandle());
+    ASSERT_TRUE(m_Options.m_CollisionData.IsValidHandle());
+    EXPECT_EQ(m_Options.m_CollisionData->GetRectCount(), 1u);
+
+    CSwfWriter Writer;
+    Writer.SetFrameCount(2);
+    Writer.Add(SwfTag::FrameLabel("Import Data/hero.swf")).Add(SwfTag::ShowFrame());
+    Writer.Add(SwfTag::FrameLabel("Import Data/hero.swf")).Add(SwfTag::ShowFrame()).Add(SwfTag::End());
+    WriteFile("hands.swf", Writer.Build());
+    Engine::CSwfAnimationImporterOptions Animation;
+    Animation.m_FileName = Base::CFileName("Data/hands.swf");
+    Animation.m_AnimationExtension = "swf";
+    Animation.m_SkinExtension = "swf";
+    Animation.m_SkinOptions = m_Options;
+    Animation.m_SkinOptions.m_CollisionData = Engine::CTypedResourceHandle<Engine::C2DCollisionData>();
+    ASSERT_TRUE(m_App.m_Manager.ImportResource(&Animation).IsValidHandle());
+    ASSERT_TRUE(Animation.m_SkinOptions.m_CollisionData.IsValidHandle());
+    EXPECT_EQ(Animation.m_SkinOptions.m_CollisionData->GetRectCount(), 1u);
 }
 } // namespace
 } // namespace SwfTest
