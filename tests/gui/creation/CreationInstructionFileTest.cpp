@@ -614,6 +614,8 @@ TEST(CreationInstructionFile, PropertyLinesForAnotherClassOfWindowAreReportedAnd
 TEST(CreationInstructionFile, AChangeOfLookLeavesTheNewLooksTypes)
 {
     TestSupport::CGuiHarness Harness;
+    // A type no look defines is reported where it is asked for.
+    TestSupport::CAssertionRecorder Reports;
     TestSupport::CTempDir Data;
     std::filesystem::create_directories(Data.Join("GUI"));
     const auto Write = [&](const char* _szName, const std::string& _strBody, const char* _szType) {
@@ -634,10 +636,12 @@ TEST(CreationInstructionFile, AChangeOfLookLeavesTheNewLooksTypes)
     GUI::CComponentFactory& Factory = *Harness.Gui().GetComponentFactory();
     const auto Build = [&](const char* _szType) {
         GUI::CWindow* pWindow = Factory.CreateComponent(Base::CCRCString(_szType), Base::CCRCString("w"));
-        const bool bButton = Base::DynamicCast<GUI::CButton>(pWindow) != nullptr;
-        const bool bText = Base::DynamicCast<GUI::CText>(pWindow) != nullptr;
+        const std::string strKind = pWindow == nullptr                                    ? "none"
+                                    : Base::DynamicCast<GUI::CButton>(pWindow) != nullptr ? "button"
+                                    : Base::DynamicCast<GUI::CText>(pWindow) != nullptr   ? "text"
+                                                                                          : "other";
         GUI::CComponentFactory::DestroyComponent(pWindow);
-        return std::string(pWindow == nullptr ? "none" : bButton ? "button" : bText ? "text" : "other");
+        return strKind;
     };
 
     Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/First.ahszriss"));
@@ -645,8 +649,13 @@ TEST(CreationInstructionFile, AChangeOfLookLeavesTheNewLooksTypes)
     EXPECT_EQ(Build("Card"), "text");
     Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/Second.ahszriss"));
     ASSERT_TRUE(Harness.Gui().IsStyleAvailable());
-    TestSupport::CAssertionRecorder Reports;
     EXPECT_EQ(Build("Card"), "button");
     EXPECT_EQ(Build("OnlySecond"), "button");
     EXPECT_EQ(Build("OnlyFirst"), "none");
+    // And back again.
+    Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/First.ahszriss"));
+    ASSERT_TRUE(Harness.Gui().IsStyleAvailable());
+    EXPECT_EQ(Build("Card"), "text");
+    EXPECT_EQ(Build("OnlyFirst"), "text");
+    EXPECT_EQ(Build("OnlySecond"), "none");
 }
