@@ -106,6 +106,12 @@ void CComponentCreationInstructionSet::AddCreationInstruction(const Base::CCRCSt
         m_InstructionNames.insert(_Name);
         return;
     }
+    if (pFactory != nullptr && pFactory->AddWaitingInstruction(_Name, _Root, this, _strName))
+    {
+        m_pFactory = pFactory;
+        m_WaitingNames.insert(_Name);
+        return;
+    }
     // Not taken: the commands are this set's alone.
     CCreationNode& Root = const_cast<CCreationNode&>(_Root);
     DeleteCommands(Root);
@@ -125,6 +131,10 @@ void CComponentCreationInstructionSet::RemoveCreationInstruction(const Base::CCR
 
 void CComponentCreationInstructionSet::Clear()
 {
+    // Its waiting definitions first: none may be handed to it while it goes.
+    for (const Base::CCRCString& Name : m_WaitingNames)
+        m_pFactory->RemoveWaitingInstruction(Name, this);
+    m_WaitingNames.clear();
     for (const Base::CCRCString& Name : m_InstructionNames)
     {
         CCreationNode* pRoot = m_pFactory->GetCreationInstruction(Name);

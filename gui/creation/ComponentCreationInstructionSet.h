@@ -21,9 +21,10 @@ public:
     ~CComponentCreationInstructionSet() override { Clear(); }
 
     // Registers the tree in the GUI manager's component factory. The set owns
-    // the tree's commands: when another owner registered the name first the
-    // commands are deleted at once and the name is not recorded, so Clear
-    // never touches that owner's type.
+    // the tree's commands. A name another set registered first is not
+    // recorded, so Clear never touches that set's type: this definition
+    // waits in the factory until that set lets the name go. Any other owner
+    // keeps its name, and the commands are deleted at once.
     void AddCreationInstruction(const Base::CCRCString& _Name, const CCreationNode& _Root,
                                 const Base::CString& _strName = Base::CString());
     // Takes back one of this set's types from the factory, with its commands.
@@ -34,9 +35,20 @@ public:
     const std::set<Base::CCRCString>& GetInstructionNames() const { return m_InstructionNames; }
     // The factory was cleared first and deleted that type's commands itself.
     void ForgetCreationInstruction(const Base::CCRCString& _Name) { m_InstructionNames.erase(_Name); }
+    // A waiting definition of this set is now the factory's type.
+    void OnWaitingTaken(const Base::CCRCString& _Name)
+    {
+        m_WaitingNames.erase(_Name);
+        m_InstructionNames.insert(_Name);
+    }
+    // The factory was cleared and deleted that waiting definition itself.
+    void ForgetWaiting(const Base::CCRCString& _Name) { m_WaitingNames.erase(_Name); }
+    const std::set<Base::CCRCString>& GetWaitingNames() const { return m_WaitingNames; }
 
 private:
     std::set<Base::CCRCString> m_InstructionNames;
+    // Names this set defines that another set registered first.
+    std::set<Base::CCRCString> m_WaitingNames;
     // The factory the names were registered in.
     CComponentFactory* m_pFactory = nullptr;
 };

@@ -136,6 +136,44 @@ bool CComponentFactory::AddCreationInstruction(const Base::CCRCString& _Name, co
     return true;
 }
 
+bool CComponentFactory::AddWaitingInstruction(const Base::CCRCString& _Name, const CCreationNode& _Root,
+                                              CComponentCreationInstructionSet* _pOwner,
+                                              const Base::CString& _strName)
+{
+    const auto oOwner = m_Owners.find(_Name);
+    if (_pOwner == nullptr || oOwner == m_Owners.end() || oOwner->second == _pOwner)
+        return false;
+    std::vector<SWaiting>& Waiting = m_Waiting[_Name];
+    // A set defining a name twice: its first definition is the one.
+    if (std::any_of(Waiting.begin(), Waiting.end(),
+                    [_pOwner](const SWaiting& _Entry) { return _Entry.m_pOwner == _pOwner; }))
+        return false;
+    auto* pCopy = new CCreationNode();
+    _Root.CopyStructureTo(pCopy, [](CCreationNode* _pDest, const CCreationNode* _pSource) {
+        _pDest->m_Data = _pSource->m_Data;
+    });
+    Waiting.push_back(SWaiting{_pOwner, pCopy, _strName});
+    return true;
+}
+
+void CComponentFactory::RemoveWaitingInstruction(const Base::CCRCString& _Name,
+                                                 const CComponentCreationInstructionSet* _pOwner)
+{
+    const auto oWaiting = m_Waiting.find(_Name);
+    if (oWaiting == m_Waiting.end())
+        return;
+    std::vector<SWaiting>& Waiting = oWaiting->second;
+    const auto oEntry = std::find_if(Waiting.begin(), Waiting.end(),
+                                     [_pOwner](const SWaiting& _Entry) { return _Entry.m_pOwner == _pOwner; });
+    if (oEntry == Waiting.end())
+        return;
+    DeleteCommands(oEntry->m_pRoot);
+    DestroyTree(oEntry->m_pRoot);
+    Waiting.erase(oEntry);
+    if (Waiting.empty())
+        m_Waiting.erase(oWaiting);
+}
+
 void CComponentFactory::RemoveCreationInstruction(const Base::CCRCString& _Name)
 {
     const auto oIter = m_CreateInstructions.find(_Name);
@@ -148,6 +186,23 @@ void CComponentFactory::RemoveCreationInstruction(const Base::CCRCString& _Name)
     m_CreateInstructions.erase(oIter);
     m_Owners.erase(_Name);
     m_Names.erase(_Name);
+    HandOver(_Name);
+}
+
+void CComponentFactory::HandOver(const Base::CCRCString& _Name)
+{
+    const auto oWaiting = m_Waiting.find(_Name);
+    if (oWaiting == m_Waiting.end())
+        return;
+    const SWaiting Next = oWaiting->second.front();
+    oWaiting->second.erase(oWaiting->second.begin());
+    if (oWaiting->second.empty())
+        m_Waiting.erase(oWaiting);
+    m_CreateInstructions[_Name] = Next.m_pRoot;
+    m_Owners[_Name] = Next.m_pOwner;
+    if (!Next.m_strName.empty())
+        m_Names[_Name] = Next.m_strName;
+    Next.m_pOwner->OnWaitingTaken(_Name);
 }
 
 CCreationNode* CComponentFactory::GetCreationInstruction(const Base::CCRCString& _Name) const
@@ -163,6 +218,16 @@ bool CComponentFactory::HasCreationInstruction(const Base::CCRCString& _Name) co
 
 void CComponentFactory::Clear()
 {
+    for (auto& [Name, Waiting] : m_Waiting)
+    {
+        for (const SWaiting& Entry : Waiting)
+        {
+            Entry.m_pOwner->ForgetWaiting(Name);
+            DeleteCommands(Entry.m_pRoot);
+            DestroyTree(Entry.m_pRoot);
+        }
+    }
+    m_Waiting.clear();
     while (!m_CreateInstructions.empty())
     {
         const auto oIter = m_CreateInstructions.begin();
@@ -180,10 +245,7 @@ void CComponentFactory::Clear()
             // types here and must not reach this factory again.
             oOwner->second->ForgetCreationInstruction(Name);
             m_Owners.erase(oOwner);
-            pRoot->VisitPreOrder([](CCreationNode* _pNode) {
-                delete _pNode->m_Data;
-                return true;
-            });
+            DeleteCommands(pRoot);
         }
         DestroyTree(pRoot);
     }
@@ -385,6 +447,15 @@ void CComponentFactory::DestroyComponent(CWindow* _pWindow)
     while (_pWindow->GetFirstChild() != nullptr)
         DestroyComponent(_pWindow->GetFirstChild());
     delete _pWindow;
+}
+
+void CComponentFactory::DeleteCommands(CCreationNode* _pRoot)
+{
+    _pRoot->VisitPreOrder([](CCreationNode* _pNode) {
+        delete _pNode->m_Data;
+        _pNode->m_Data = nullptr;
+        return true;
+    });
 }
 
 void CComponentFactory::DestroyTree(CCreationNode* _pRoot)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "base/CRC32.h"
 #include "base/DataNode.h"
@@ -63,7 +64,17 @@ public:
     bool AddCreationInstruction(const Base::CCRCString& _Name, const CCreationNode& _Root,
                                 CComponentCreationInstructionSet* _pOwner = nullptr,
                                 const Base::CString& _strName = Base::CString());
-    // The stored nodes go; the commands stay with their owner.
+    // A set's definition of a name another set registered first waits here
+    // (a copy of its nodes, the set's commands shared): when that set lets
+    // the name go, the set that has waited longest takes it, so a look
+    // replacing another keeps the window types both define. False, and
+    // nothing kept, when no other set registered the name.
+    bool AddWaitingInstruction(const Base::CCRCString& _Name, const CCreationNode& _Root,
+                               CComponentCreationInstructionSet* _pOwner, const Base::CString& _strName);
+    // The set's waiting definition goes, its commands with it.
+    void RemoveWaitingInstruction(const Base::CCRCString& _Name, const CComponentCreationInstructionSet* _pOwner);
+    // The stored nodes go; the commands stay with their owner. A definition
+    // waiting for the name takes its place.
     void RemoveCreationInstruction(const Base::CCRCString& _Name);
     // Null when the name is not registered.
     CCreationNode* GetCreationInstruction(const Base::CCRCString& _Name) const;
@@ -104,11 +115,23 @@ public:
     Base::CString GetTypeText(const Base::CCRCString& _TypeName) const;
 
 private:
+    struct SWaiting
+    {
+        CComponentCreationInstructionSet* m_pOwner;
+        CCreationNode* m_pRoot;
+        Base::CString m_strName;
+    };
+
     static void DestroyTree(CCreationNode* _pRoot);
+    static void DeleteCommands(CCreationNode* _pRoot);
+    // The longest waiting definition of a name just let go takes it.
+    void HandOver(const Base::CCRCString& _Name);
 
     std::map<Base::CCRCString, CCreationNode*> m_CreateInstructions;
     std::map<Base::CCRCString, CComponentCreationInstructionSet*> m_Owners;
     std::map<Base::CCRCString, Base::CString> m_Names;
+    // Per name, the definitions waiting for it, the earliest first.
+    std::map<Base::CCRCString, std::vector<SWaiting>> m_Waiting;
     // Types whose build is in progress: a type met again inside its own
     // build would recurse for ever.
     std::set<Base::CCRCString> m_TypesInProgress;

@@ -247,8 +247,17 @@ bool CExecScriptInit::Update(float _fDeltaTime)
     }
     Log("Calling init Game Scripts");
     pTarget->SetEntryPoint("InitScripts");
-    pTarget->Execute(Base::CArray<Engine::CScriptParameter>());
+    const bool bStarted = pTarget->Execute(Base::CArray<Engine::CScriptParameter>());
     m_Project.Release();
+    // Only these scripts make the menus and uncover the screen: without
+    // them the player would face a covered window for good.
+    if (!bStarted)
+    {
+        GetGame()->FailStartUp(Base::CString("The game scripts ") + ProjectFileName +
+                               " could not start the game: their \"InitScripts\" is missing or failed (the log says "
+                               "where)");
+        return true;
+    }
     Finish();
     return true;
 }

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <sys/resource.h>
@@ -194,7 +197,7 @@ TEST(CreationInstructionFile, BuildsTypesWithInheritanceAndChildrenAndRefusesBad
     GUI::CComponentFactory::DestroyComponent(pButton);
 
     // A second file that loses "Panel" to the first neither records it nor
-    // takes it away when freed (its own commands go at once).
+    // takes it away when freed (its own definition only waits, and goes with it).
     {
         SetHandle Second = LoadSet("ROOT\n{\n\tType Panel Text\n\t{\n\t\tTextText other\n\t}\n}\n",
                                    "Data/GUI/Second.ahszrcci");
@@ -603,4 +606,56 @@ TEST(CreationInstructionFile, PropertyLinesForAnotherClassOfWindowAreReportedAnd
     EXPECT_GE(Reports.GetCount(), 3u);
     EXPECT_FLOAT_EQ(pWindow->GetAbsoluteSize().width, 40.0f);
     GUI::CComponentFactory::DestroyComponent(pWindow);
+}
+
+// Two looks that define the same window types, as looks do: once the GUI has
+// changed to the second, its types are the ones built, and those only the
+// first look had are gone with it.
+TEST(CreationInstructionFile, AChangeOfLookLeavesTheNewLooksTypes)
+{
+    TestSupport::CGuiHarness Harness;
+    // A type no look defines is reported where it is asked for.
+    TestSupport::CAssertionRecorder Reports;
+    TestSupport::CTempDir Data;
+    std::filesystem::create_directories(Data.Join("GUI"));
+    const auto Write = [&](const char* _szName, const std::string& _strBody, const char* _szType) {
+        std::ofstream(Data.Join(std::string("GUI/") + _szName), std::ios::binary)
+            << StyleFixtures::MakeStyleFile(_strBody, _szType);
+    };
+    const char* const kLook = "ROOT\n{\n\tCreationInstructionSet Data/GUI/%s.ahszrcci\n\tClasses\n\t{\n\t\tText\n"
+                              "\t\t{\n\t\t}\n\t}\n}\n";
+    for (const char* szLook : {"First", "Second"})
+    {
+        char szBody[256];
+        std::snprintf(szBody, sizeof(szBody), kLook, szLook);
+        Write((std::string(szLook) + ".ahszriss").c_str(), szBody, "zriss");
+    }
+    Write("First.ahszrcci", "ROOT\n{\n\tType Card Text\n\tType OnlyFirst Text\n}\n", "zrcci");
+    Write("Second.ahszrcci", "ROOT\n{\n\tType Card Button\n\tType OnlySecond Button\n}\n", "zrcci");
+    Harness.App().m_Manager.SetDataFolder(Base::CDirName(Data.GetPath() + "/"));
+    GUI::CComponentFactory& Factory = *Harness.Gui().GetComponentFactory();
+    const auto Build = [&](const char* _szType) {
+        GUI::CWindow* pWindow = Factory.CreateComponent(Base::CCRCString(_szType), Base::CCRCString("w"));
+        const std::string strKind = pWindow == nullptr                                    ? "none"
+                                    : Base::DynamicCast<GUI::CButton>(pWindow) != nullptr ? "button"
+                                    : Base::DynamicCast<GUI::CText>(pWindow) != nullptr   ? "text"
+                                                                                          : "other";
+        GUI::CComponentFactory::DestroyComponent(pWindow);
+        return strKind;
+    };
+
+    Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/First.ahszriss"));
+    ASSERT_TRUE(Harness.Gui().IsStyleAvailable());
+    EXPECT_EQ(Build("Card"), "text");
+    Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/Second.ahszriss"));
+    ASSERT_TRUE(Harness.Gui().IsStyleAvailable());
+    EXPECT_EQ(Build("Card"), "button");
+    EXPECT_EQ(Build("OnlySecond"), "button");
+    EXPECT_EQ(Build("OnlyFirst"), "none");
+    // And back again.
+    Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/First.ahszriss"));
+    ASSERT_TRUE(Harness.Gui().IsStyleAvailable());
+    EXPECT_EQ(Build("Card"), "text");
+    EXPECT_EQ(Build("OnlyFirst"), "text");
+    EXPECT_EQ(Build("OnlySecond"), "none");
 }

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,6 +37,8 @@ struct SBadDataCase
     const char* m_szMessage;
     // The compiler's own lines, which the message sends the player to.
     bool m_bCompilerErrors = false;
+    // When set, the text replaces this part of the file rather than all of it.
+    const char* m_szReplaced = nullptr;
 };
 
 void PrintTo(const SBadDataCase& _Case, std::ostream* _pOut)
@@ -51,7 +55,18 @@ public:
         std::filesystem::copy(TestSupport::CGameHarness::GetBundledDataFolder(), m_strFolder,
                               std::filesystem::copy_options::recursive);
         const std::string strFile = m_strFolder + "/" + _Case.m_szFile;
-        if (*_Case.m_szText == '\0')
+        if (_Case.m_szReplaced != nullptr)
+        {
+            std::ifstream In(strFile, std::ios::binary);
+            std::string strText((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+            In.close();
+            const size_t uAt = strText.find(_Case.m_szReplaced);
+            EXPECT_NE(uAt, std::string::npos) << _Case.m_szReplaced;
+            if (uAt != std::string::npos)
+                strText.replace(uAt, std::strlen(_Case.m_szReplaced), _Case.m_szText);
+            std::ofstream(strFile, std::ios::binary | std::ios::trunc) << strText;
+        }
+        else if (*_Case.m_szText == '\0')
             std::filesystem::remove(strFile);
         else
             std::ofstream(strFile, std::ios::binary | std::ios::trunc) << _Case.m_szText;
@@ -168,6 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "ResourcePaths.ahsgameresourcepaths"},
         SBadDataCase{"MissingScriptProject", "Scripts/TYX.bhsproj", "", "TYX.bhsproj"},
         SBadDataCase{"ScriptsThatDoNotCompile", "Scripts/TYX.zrass", "void InitScripts() { Undeclared(); }\n",
-                     "do not compile", true}),
+                     "do not compile", true},
+        // Scripts that compile but cannot start the game: without them the
+        // screen stays covered, with no menu, for good.
+        SBadDataCase{"ScriptsWithoutTheirEntry", "Scripts/TYX.zrass", "void StartScripts()", "could not start the game", false,
+                     "void InitScripts()"},
+        SBadDataCase{"ScriptsWhoseEntryFails", "Scripts/TYX.zrass",
+                     "CForm@ pNone;\n    pNone.Show();\n    Trace(\"Game scripts started\");", "could not start the game", false,
+                     "Trace(\"Game scripts started\");"}),
     [](const testing::TestParamInfo<SBadDataCase>& _Info) { return std::string(_Info.param.m_szName); });
 } // namespace
