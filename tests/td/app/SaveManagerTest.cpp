@@ -266,8 +266,10 @@ TEST_F(Saves, TheHiddenNameOpensAndWinsEveryStoryLevel)
     for (const SCase& Case : kCases)
     {
         TestSupport::CScopedEnvironment Setting("OSTRAVEL_UNLOCK_NAME", Case.m_szSetting);
+        // Levels of their own: a story line given again keeps what the
+        // levels it lists once more had.
         std::vector<TD::CTDLevelInfo*> Levels = m_pRun->Harness().SetStoryLevels(
-            {"Data/A" + std::to_string(iCase) + ".ahslevel", "Data/B.ahslevel"});
+            {"Data/A" + std::to_string(iCase) + ".ahslevel", "Data/B" + std::to_string(iCase) + ".ahslevel"});
         ++iCase;
         Game::IProfile* pSave = Manager().CreateNewSave(Case.m_szName);
         ASSERT_NE(pSave, nullptr) << Case.m_szName;
