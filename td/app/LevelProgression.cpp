@@ -43,19 +43,56 @@ std::unique_ptr<Game::CProgressionStep> CLevelProgression::CreateProgressionStep
     return std::make_unique<CTDLevelInfo>(_StepData);
 }
 
+namespace
+{
+// The first step of each file name: one look-up per step rather than a walk
+// of the list.
+template <class Step>
+std::map<Base::CFileName, Step*> StepsByFileName(const std::vector<std::unique_ptr<Game::CProgressionStep>>& _Steps)
+{
+    std::map<Base::CFileName, Step*> Steps;
+    for (const std::unique_ptr<Game::CProgressionStep>& pStep : _Steps)
+        if (Step* pTyped = Base::DynamicCast<Step>(pStep.get()))
+            Steps.try_emplace(pTyped->GetStepFileName(), pTyped);
+    return Steps;
+}
+} // namespace
+
 void CLevelProgression::OnStepsReplaced(std::vector<std::unique_ptr<Game::CProgressionStep>>& _OldSteps)
 {
+    // Made locked and empty, the new infos would drop the player's progress
+    // from the game and, at the next save, from the record.
+    const std::map<Base::CFileName, CTDLevelInfo*> OldByName = StepsByFileName<CTDLevelInfo>(_OldSteps);
+    std::map<Base::CFileName, CTDLevelInfo*> NewByName;
+    for (uint32_t i = 0; i < GetProgressionStepCount(); ++i)
+    {
+        CTDLevelInfo* pNew = GetLevelInfo(i);
+        if (pNew == nullptr)
+            continue;
+        NewByName.try_emplace(pNew->GetStepFileName(), pNew);
+        const auto oOld = OldByName.find(pNew->GetStepFileName());
+        if (oOld == OldByName.end())
+            continue;
+        const CTDLevelInfo& Old = *oOld->second;
+        if (!Old.IsLocked())
+            pNew->Unlock();
+        pNew->GetResults(false) = Old.GetResults(false);
+        pNew->GetResults(true) = Old.GetResults(true);
+        pNew->SetPreviousBestScore(Old.GetPreviousBestScore());
+    }
+    const auto NewInfoOf = [&NewByName](const Game::CProgressionStep& _Old) -> CTDLevelInfo*
+    {
+        const auto oNew = NewByName.find(_Old.GetStepFileName());
+        return oNew != NewByName.end() ? oNew->second : nullptr;
+    };
+
     CTD* pGame = GetGame();
     if (pGame == nullptr)
         return;
     // A field chosen but not yet entered follows its step, as the level in
     // play does.
     for (const std::unique_ptr<Game::CProgressionStep>& pOld : _OldSteps)
-    {
-        const int32_t iIndex = GetProgressionStepIndex(pOld->GetStepFileName());
-        pGame->MoveAskedLevelInfo(static_cast<const CTDLevelInfo*>(pOld.get()),
-                                  iIndex >= 0 ? GetLevelInfo(static_cast<uint32_t>(iIndex)) : nullptr);
-    }
+        pGame->MoveAskedLevelInfo(static_cast<const CTDLevelInfo*>(pOld.get()), NewInfoOf(*pOld));
     CLevel* pLevel = pGame->GetCurrentLevel();
     if (pLevel == nullptr)
         return;
@@ -63,9 +100,8 @@ void CLevelProgression::OnStepsReplaced(std::vector<std::unique_ptr<Game::CProgr
     {
         if (pOld.get() != pLevel->GetLevelInfo())
             continue;
-        const int32_t iIndex = GetProgressionStepIndex(pOld->GetStepFileName());
-        if (iIndex >= 0)
-            pLevel->SetLevelInfo(GetLevelInfo(static_cast<uint32_t>(iIndex)));
+        if (CTDLevelInfo* pNew = NewInfoOf(*pOld))
+            pLevel->SetLevelInfo(pNew);
         else
             m_RetiredSteps.push_back(std::move(pOld));
     }
@@ -88,6 +124,19 @@ void CLevelCategories::OpenEveryCategory()
         if (CLevelProgression* pCategory = GetLevelCategory(pStep->GetStepFileName()))
             pCategory->UnlockFirst();
         pStep->Unlock();
+    }
+}
+
+void CLevelCategories::OnStepsReplaced(std::vector<std::unique_ptr<Game::CProgressionStep>>& _OldSteps)
+{
+    const std::map<Base::CFileName, Game::CProgressionStep*> OldByName =
+        StepsByFileName<Game::CProgressionStep>(_OldSteps);
+    for (uint32_t i = 0; i < GetProgressionStepCount(); ++i)
+    {
+        Game::CProgressionStep* pNew = GetStep(i);
+        const auto oOld = OldByName.find(pNew->GetStepFileName());
+        if (oOld != OldByName.end() && !oOld->second->IsLocked())
+            pNew->Unlock();
     }
 }
 

@@ -35,8 +35,10 @@ protected:
     // A level info, over data that must be a level info's.
     std::unique_ptr<Game::CProgressionStep> CreateProgressionStep(
         const Game::CProgressionStep::CStepHandle& _StepData) override;
-    // A file loaded again while a level runs must not free the running
-    // level's info: the level moves to the new info of its step file, or,
+    // A file loaded again keeps what the player had: each new level info
+    // takes the lock and the results of the old one of its step file (so
+    // the next save still holds them). It must not free the running level's
+    // info either: the level moves to the new info of its step file, or,
     // when the new file has none, its old info is kept here.
     void OnStepsReplaced(std::vector<std::unique_ptr<Game::CProgressionStep>>& _OldSteps) override;
 
@@ -63,6 +65,8 @@ protected:
     // The steps, then a level progression for each category step's file not
     // known yet; known categories keep theirs.
     void OnProgressionDataLoaded() override;
+    // A category listed again stays open if it was.
+    void OnStepsReplaced(std::vector<std::unique_ptr<Game::CProgressionStep>>& _OldSteps) override;
 
 private:
     std::map<Base::CFileName, std::unique_ptr<CLevelProgression>> m_LevelCategories;

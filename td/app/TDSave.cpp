@@ -567,7 +567,9 @@ void CTDSave::ApplyToGame()
     if (pGame == nullptr)
         return;
     CSaveGameState State = CSaveGameState::FromGame(*pGame);
-    m_WaitingLevels = ApplySaveData(*m_Record, State);
+    const std::vector<uint32_t> Late = ApplySaveData(*m_Record, State);
+    m_LateLevels = std::unordered_set<uint32_t>(Late.begin(), Late.end());
+    m_WaitingLevels = m_LateLevels;
     State.ToGame(*pGame);
     if (!m_WaitingLevels.empty())
         LogSave("The save of " + GetName() + " names " +
@@ -579,7 +581,7 @@ void CTDSave::ApplyToGame()
 void CTDSave::PlaceWaitingLevels(CLevelProgression& _Levels)
 {
     CTD* pGame = GetGame();
-    if (m_WaitingLevels.empty() || pGame == nullptr)
+    if (m_LateLevels.empty() || pGame == nullptr)
         return;
     uint32_t uPlaced = 0;
     const CSavedLevels Saved = IndexLevels(*m_Record);
@@ -588,12 +590,13 @@ void CTDSave::PlaceWaitingLevels(CLevelProgression& _Levels)
         CTDLevelInfo* pLevel = _Levels.GetLevelInfo(i);
         if (pLevel == nullptr)
             continue;
-        const auto oWaiting =
-            std::find(m_WaitingLevels.begin(), m_WaitingLevels.end(), LevelKey(*pLevel));
-        if (oWaiting == m_WaitingLevels.end())
+        const uint32_t uKey = LevelKey(*pLevel);
+        if (!m_LateLevels.contains(uKey))
             continue;
-        m_WaitingLevels.erase(oWaiting);
-        if (ApplyRecord(Saved, *pLevel))
+        m_WaitingLevels.erase(uKey);
+        // Open already (kept from the list it replaced, or placed before):
+        // what it holds is newer than the record.
+        if (pLevel->IsLocked() && ApplyRecord(Saved, *pLevel))
             ++uPlaced;
     }
     if (uPlaced == 0)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/resources/ResourceHandle.h"
@@ -159,7 +160,12 @@ private:
     Game::CProfileManager& m_Manager;
     Engine::CTypedResourceHandle<CTDSaveData> m_Record;
     // Keys of records whose levels had not loaded when the save was applied.
-    std::vector<uint32_t> m_WaitingLevels;
+    // Keys of records whose levels the game did not hold when the save was
+    // applied: every place such a level arrives in takes its record, as
+    // applying would have given it to each. Those not placed anywhere yet
+    // are still waiting.
+    std::unordered_set<uint32_t> m_LateLevels;
+    std::unordered_set<uint32_t> m_WaitingLevels;
     SaveProblem m_eProblem = SaveProblem::None;
     SaveEntry m_eEntry = SaveEntry::File;
     bool m_bHasFile = false;

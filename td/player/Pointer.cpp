@@ -119,6 +119,10 @@ void CPointer::Deactivate()
     m_pPlayer->GetScrapperTool()->UnregisterFromEventUsed(&m_WrenchUsedSubscriber);
     GetGameServices().StopListeningToMouse(MouseListeners());
     m_bActive = false;
+    // Off, it hears no button let go: a right button held now would be
+    // taken for held until the next press, showing ranges under an idle
+    // pointer after a pause or in the next play.
+    m_bRightButtonHeld = false;
 }
 
 void CPointer::Close()

@@ -241,6 +241,30 @@ TEST_F(SaveApply, AnOpenLevelNeverPlayedStaysOpenWithZeroResults)
     EXPECT_FALSE(m_pStory->GetLevelInfo(2)->IsLocked());
 }
 
+TEST_F(SaveApply, ProgressionsReadAgainKeepWhatThePlayerHad)
+{
+    m_pStory->GetLevelInfo(0)->Unlock();
+    m_pStory->GetLevelInfo(1)->Unlock();
+    m_pStory->GetLevelInfo(1)->GetResults(false).m_uWonCount = 2;
+    m_pStory->GetLevelInfo(1)->GetResults(true).m_uPlayedCount = 3;
+    m_pStory->GetLevelInfo(1)->SetPreviousBestScore(4);
+    m_pChallenges->GetStep(1)->Unlock();
+    Category(*m_pChallenges, "Moon").GetLevelInfo(0)->Unlock();
+    const std::string strBefore = Describe();
+
+    // The same files given again (a menu that names them on each visit):
+    // the steps are made anew, with the player's locks and results.
+    m_pStory->SetProgressionData(Load("Story"));
+    m_pChallenges->SetProgressionData(Load("Challenges"));
+    ASSERT_EQ(m_pStory->GetProgressionStepCount(), 3u);
+    EXPECT_EQ(Describe(), strBefore);
+    EXPECT_EQ(m_pStory->GetLevelInfo(1)->GetPreviousBestScore(), 4u);
+
+    // So the next save still holds them.
+    TD::StoreSaveData(*m_pRecord, m_State);
+    EXPECT_EQ(m_pRecord->m_Levels.size(), 3u);
+}
+
 TEST_F(SaveApply, TheStoryIsOverWhenItsLastLevelIsOpenAndWonInEitherMode)
 {
     struct SCase

@@ -266,8 +266,10 @@ TEST_F(Saves, TheHiddenNameOpensAndWinsEveryStoryLevel)
     for (const SCase& Case : kCases)
     {
         TestSupport::CScopedEnvironment Setting("OSTRAVEL_UNLOCK_NAME", Case.m_szSetting);
+        // Levels of their own: a story line given again keeps what the
+        // levels it lists once more had.
         std::vector<TD::CTDLevelInfo*> Levels = m_pRun->Harness().SetStoryLevels(
-            {"Data/A" + std::to_string(iCase) + ".ahslevel", "Data/B.ahslevel"});
+            {"Data/A" + std::to_string(iCase) + ".ahslevel", "Data/B" + std::to_string(iCase) + ".ahslevel"});
         ++iCase;
         Game::IProfile* pSave = Manager().CreateNewSave(Case.m_szName);
         ASSERT_NE(pSave, nullptr) << Case.m_szName;
@@ -747,6 +749,31 @@ TEST_F(Saves, RecordsOfLevelsNotLoadedYetWaitForThemAndAreKept)
     ++Expected[0].m_Normal.m_uWonCount;
     EXPECT_EQ(pSave->GetRecord().m_Levels, Expected);
     EXPECT_TRUE(Log.Contains("keeps 1 level records as they were"));
+}
+
+// A level listed in two places (twice in the story, or in the story and a
+// category) opens in each once it loads, as applying the save opens it.
+TEST_F(Saves, AWaitingRecordOpensEveryPlaceItsLevelIsListed)
+{
+    const std::string strTwice = "Data/Story/One.ahslevel";
+    TD::SSavedLevel Saved;
+    Saved.m_uKey = KeyOf(strTwice);
+    Saved.m_Normal.m_uWonCount = 2;
+    auto* pSave = Base::DynamicCast<TD::CTDSave>(Manager().CreateNewSave("Daisy"), true);
+    pSave->GetRecord().m_Levels = {Saved};
+    ASSERT_EQ(Game().GetStoryLine()->GetProgressionStepCount(), 0u);
+    Manager().SetAsCurrentSave(pSave);
+    ASSERT_EQ(pSave->GetWaitingLevelCount(), 1u);
+
+    const std::vector<TD::CTDLevelInfo*> Levels =
+        m_pRun->Harness().SetStoryLevels({strTwice, "Data/Story/Two.ahslevel", strTwice});
+    for (size_t i : {0u, 2u})
+    {
+        EXPECT_FALSE(Levels[i]->IsLocked()) << i;
+        EXPECT_EQ(Levels[i]->GetResults(false), Saved.m_Normal) << i;
+    }
+    EXPECT_TRUE(Levels[1]->IsLocked());
+    EXPECT_EQ(pSave->GetWaitingLevelCount(), 0u);
 }
 
 TEST_F(Saves, WhatIsStoredComesBackAfterARestart)

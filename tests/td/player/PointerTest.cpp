@@ -265,6 +265,23 @@ TEST_F(PointerTest, HeldRightButtonShowsTheRangeOfTheTowerUnderAnEmptyHand)
     EXPECT_LT(pTower->GetRangeTimer(), 0.0f);
 }
 
+// Off (a pause, the end of a play), the hand hears no button: one let go
+// meanwhile is not taken for still held once the hand is back, and no range
+// shows under the pointer with every button up.
+TEST_F(PointerTest, ARightButtonLetGoWhileTheHandIsOffShowsNoRange)
+{
+    TD::CTower* pTower = Place<TD::CTower>(m_Cannon, TileCenter(4, 4));
+    Player().ActivateHand();
+    Move(TileCenter(4, 4));
+    Press(Engine::MouseButton::RightButton);
+    Player().DeactivateHand();
+    m_Mouse.SetButtonReleased(Engine::MouseButton::RightButton);
+    Player().ActivateHand();
+    pTower->HideRange();
+    Frames(1);
+    EXPECT_LT(pTower->GetRangeTimer(), 0.0f);
+}
+
 TEST_F(PointerTest, AGrabbedCrateHandsItsObjectToTheBuildTool)
 {
     auto Crate = MakeTemplate<TD::CCrateTemplate>("Data/Crate.ahstemplate", "Crate");
