@@ -68,6 +68,10 @@ void CBombDispenser::OnActivate()
 void CBombDispenser::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
 {
     CTower::OnAnimationMessage(_Message);
+    // One crate at a time, however often the Fire animation asks: a second
+    // would be told of a dispenser that forgets it.
+    if (!m_HeldCrate.IsNull())
+        return;
     CCrate* pCrate = Produce<CCrate>(*this, _Message);
     if (pCrate == nullptr)
         return;

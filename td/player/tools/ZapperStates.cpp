@@ -115,6 +115,10 @@ bool CZapperIdleInHandState::Update(float _fDeltaTime)
     const CZapperTemplate* pTemplate = m_pZapper->GetTemplate().Get();
     if (pTemplate != nullptr)
         m_pZapper->CoolDown(CoolingOf(*m_pZapper, pTemplate->m_fHandCoolDownTime, _fDeltaTime));
+    // A handler of the level's change locked the zapper: this state is off
+    // its stack and changes nothing more.
+    if (!IsActive())
+        return true;
     if (m_pZapper->GetOverheatLevel() > 2)
         ChangeTo<CZapperBrokenState>();
     else
@@ -139,6 +143,9 @@ bool CZapperFireState::Update(float _fDeltaTime)
     if (m_pZapper->IsHittingCreep())
     {
         m_pZapper->HeatUp(_fDeltaTime);
+        // As above: locked by a handler of the level's change.
+        if (!IsActive())
+            return true;
         if (m_pZapper->GetOverheatLevel() > 2)
             ChangeTo<CZapperBrokenState>();
         else

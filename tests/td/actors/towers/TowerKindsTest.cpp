@@ -207,6 +207,27 @@ TEST_F(TowerKindsTest, ARemovedDispenserTakesItsWaitingCrateAlong)
     EXPECT_TRUE(ChildrenOf<CEventDispenser>().empty());
 }
 
+// A Fire animation may send its DoEvent more than once (two messages in the
+// file, or a loop over it): the dispenser still holds one crate, and a crate
+// left behind by its removal does not call back into it once it is freed.
+TEST_F(TowerKindsTest, ASecondDoEventWhileACrateWaitsMakesNoSecondCrate)
+{
+    auto Crate = MakeTemplate<TD::CCrateTemplate>("Crate.ahscratetemplate", "Crate", {{"Idle", 0.5f}});
+    auto Template = MakeKind("BombGenerator", MakeKindParams(1, 1, 1.0f), {{"Destroy", 0.2f}});
+    Template->SetGeneratedObjectTemplate(Crate);
+    auto* pDispenser = PlaceMade<CEventDispenser>(Template, TileCenter(2, 2));
+    pDispenser->RaiseDoEvent();
+    pDispenser->RaiseDoEvent();
+    EXPECT_EQ(ChildrenOf<TD::CCrate>().size(), 1u);
+    pDispenser->Destroy();
+    UpdateFor(0.5f);
+    ASSERT_TRUE(ChildrenOf<CEventDispenser>().empty());
+    for (TD::CCrate* pLeft : ChildrenOf<TD::CCrate>())
+        pLeft->Destroy();
+    UpdateFor(0.5f);
+    EXPECT_TRUE(ChildrenOf<TD::CCrate>().empty());
+}
+
 // A producer's object template of another kind (a cog for a dispenser, a
 // crate for a generator) comes from a file: nothing is made, the template is
 // named once however often the producer fires, and play goes on.

@@ -11,6 +11,7 @@
 #include "td/actors/towers/Tower.h"
 #include "td/player/tools/TyxTrail.h"
 #include "td/player/tools/ZapperStates.h"
+#include "tests/support/TestSupport.h"
 #include "tests/td/player/PlayerFixture.h"
 
 namespace
@@ -357,5 +358,34 @@ TEST_F(ZapperTest, TheBeamPassesOverATowerBeingDestroyed)
     Frames(2, Step);
     EXPECT_TRUE(m_Zapper.IsHitting());
     EXPECT_LT(pCreep->GetLife(), 1000.0f);
+}
+} // namespace
+
+namespace
+{
+// A handler of the overheat that locks the zapper (a script taking the tool
+// away as it overheats) switches it off under its firing state: nothing of
+// that state's update is left to come back when the zapper is unlocked (no
+// break told then, no change asked of a switched-off zapper).
+TEST_F(ZapperTest, AnOverheatHandlerThatLocksTheZapperLeavesNoBreakForTheUnlock)
+{
+    TakeZapper();
+    PlaceCreep(TileCenter(2, 2));
+    TRecorder<void(TD::CZapper*)> LockAtThree{[](TD::CZapper* _p) {
+        if (_p->GetOverheatLevel() > 2)
+            _p->Lock();
+    }};
+    m_Zapper.RegisterToEventOverHeatLevelChanged(&LockAtThree);
+    Move(TileCenter(2, 2));
+    ASSERT_TRUE(Press());
+    TestSupport::CAssertionRecorder Asserts;
+    Frames(26, Step);
+    ASSERT_TRUE(m_Zapper.IsLocked());
+    EXPECT_EQ(Asserts.GetCount(), 0u);
+    EXPECT_EQ(m_Zapper.GetCurrentState(), nullptr);
+    m_Zapper.Unlock();
+    EXPECT_EQ(m_Broken.m_iCalls, 0);
+    EXPECT_NE(Base::DynamicCast<TD::CZapperIdleInGUIState>(m_Zapper.GetCurrentState()), nullptr);
+    m_Zapper.UnregisterFromEventOverHeatLevelChanged(&LockAtThree);
 }
 } // namespace
