@@ -226,11 +226,12 @@ void main() { @g_Listener = Listener(); Ticker.RegisterToEventTick(g_Listener.ti
 TEST_F(ScriptLimitsTest, EndlessLoopInAnInitialiserEndsWithinTheBudgetAndTheBuildFails)
 {
     CLogLines Log;
-    const auto Start = std::chrono::steady_clock::now();
+    // The thread's own time, as the budget counts it: a loaded machine that
+    // holds the thread up changes nothing here.
+    const int64_t Start = ThreadMilliseconds();
     Scripting::CAngelScriptProgram* pProgram =
         Compile("int Forever()\n{\n    while (true) {}\n    return 1;\n}\nint g_Value = Forever();\nvoid main() {}\n");
-    const auto Elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count();
+    const int64_t Elapsed = ThreadMilliseconds() - Start;
     // A script exception in an initialiser fails the build: so does this one.
     EXPECT_FALSE(pProgram->IsCompiled());
     EXPECT_TRUE(m_Messages.Contains("Failed to initialize global variable 'g_Value'"));
