@@ -1,5 +1,7 @@
 #include "scripting/AngelScriptSubscriber.h"
 
+#include <algorithm>
+
 using namespace AngelScript;
 
 namespace Scripting
@@ -64,5 +66,39 @@ void ClearUnsetArguments(asIScriptContext* _pContext, const asIScriptFunction* _
 unsigned GetRunningHandlerCount()
 {
     return Detail::RunningHandlers();
+}
+
+bool CScriptSubscriptions::TakeFirst(const SKey& _Key)
+{
+    const auto oSerials = m_Serials.find(_Key);
+    if (oSerials == m_Serials.end())
+        return false;
+    SSerials& Serials = oSerials->second;
+    const uint64_t uSerial = Serials.m_List[Serials.m_uFirst++];
+    if (Serials.m_uFirst == Serials.m_List.size())
+        m_Serials.erase(oSerials);
+    else if (Serials.m_uFirst * 2 > Serials.m_List.size())
+    {
+        // A handler subscribed and unsubscribed again and again, while
+        // subscribed once more, keeps only what is left.
+        Serials.m_List.erase(Serials.m_List.begin(),
+                             Serials.m_List.begin() + static_cast<std::ptrdiff_t>(Serials.m_uFirst));
+        Serials.m_uFirst = 0;
+    }
+    // Made in serial order, and kept so.
+    const auto oEntry = std::lower_bound(m_Entries.begin(), m_Entries.end(), uSerial,
+                                         [](const SEntry& _Entry, uint64_t _uSerial)
+                                         { return _Entry.m_uSerial < _uSerial; });
+    ++m_uEntriesVisited;
+    if (oEntry == m_Entries.end() || oEntry->m_uSerial != uSerial || oEntry->m_pHandler == nullptr)
+        return false;
+    oEntry->m_pHandler = nullptr;
+    if (++m_uHoles * 2 > m_Entries.size())
+    {
+        m_uEntriesVisited += m_Entries.size();
+        std::erase_if(m_Entries, [](const SEntry& _Entry) { return _Entry.m_pHandler == nullptr; });
+        m_uHoles = 0;
+    }
+    return true;
 }
 } // namespace Scripting

@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Array.h"
@@ -393,25 +394,19 @@ public:
             return;
         _pHandler->AddRef();
         _Event.AddSubscriber(_pHandler);
-        m_Entries.push_back({&_Event, _pHandler, &Remove<Sig>});
+        SSerials& Serials = m_Serials[SKey{&_Event, _pHandler}];
+        Serials.m_List.push_back(m_uNextSerial);
+        m_Entries.push_back({&_Event, _pHandler, &Remove<Sig>, m_uNextSerial++});
     }
 
     // Nothing when the handler is not subscribed to that event.
     template <class Sig>
     void Unsubscribe(Base::CEvent<Sig>& _Event, CAngelScriptSubscriber<Sig>* _pHandler)
     {
-        if (_pHandler == nullptr)
+        if (_pHandler == nullptr || !TakeFirst(SKey{&_Event, _pHandler}))
             return;
-        for (size_t i = 0; i < m_Entries.size(); ++i)
-        {
-            if (m_Entries[i].m_pEvent == &_Event && m_Entries[i].m_pHandler == _pHandler)
-            {
-                m_Entries.erase(m_Entries.begin() + static_cast<std::ptrdiff_t>(i));
-                _Event.RemoveSubscriber(_pHandler);
-                _pHandler->Release();
-                return;
-            }
-        }
+        _Event.RemoveSubscriber(_pHandler);
+        _pHandler->Release();
     }
 
     void Clear()
@@ -419,11 +414,18 @@ public:
         // Taken out first: a handler released here may unsubscribe others.
         std::vector<SEntry> Entries;
         Entries.swap(m_Entries);
+        m_uHoles = 0;
+        m_Serials.clear();
         for (const SEntry& Entry : Entries)
-            Entry.m_pRemove(Entry.m_pEvent, Entry.m_pHandler);
+        {
+            if (Entry.m_pHandler != nullptr)
+                Entry.m_pRemove(Entry.m_pEvent, Entry.m_pHandler);
+        }
     }
 
-    size_t GetCount() const { return m_Entries.size(); }
+    size_t GetCount() const { return m_Entries.size() - m_uHoles; }
+    // How many entries unsubscriptions went over, for tests.
+    uint64_t GetEntriesVisited() const { return m_uEntriesVisited; }
 
 private:
     struct SEntry
@@ -431,7 +433,34 @@ private:
         void* m_pEvent;
         void* m_pHandler;
         void (*m_pRemove)(void* _pEvent, void* _pHandler);
+        // Tells the order the entries were made in.
+        uint64_t m_uSerial;
     };
+    struct SKey
+    {
+        void* m_pEvent;
+        void* m_pHandler;
+        bool operator==(const SKey&) const = default;
+    };
+    struct SKeyHash
+    {
+        size_t operator()(const SKey& _Key) const
+        {
+            const std::hash<const void*> Hash;
+            return Hash(_Key.m_pEvent) * 31 + Hash(_Key.m_pHandler);
+        }
+    };
+    // The serials of a key's entries, the first made first; those before
+    // m_uFirst are gone.
+    struct SSerials
+    {
+        std::vector<uint64_t> m_List;
+        size_t m_uFirst = 0;
+    };
+
+    // Takes the first entry of the key out of the list; false when there is
+    // none.
+    bool TakeFirst(const SKey& _Key);
 
     template <class Sig>
     static void Remove(void* _pEvent, void* _pHandler)
@@ -441,6 +470,13 @@ private:
         pHandler->Release();
     }
 
+    // In the order they were made. One unsubscribed leaves a hole (a null
+    // handler), closed once they are half the list: a script may unsubscribe
+    // many one call at a time.
     std::vector<SEntry> m_Entries;
+    size_t m_uHoles = 0;
+    std::unordered_map<SKey, SSerials, SKeyHash> m_Serials;
+    uint64_t m_uNextSerial = 0;
+    uint64_t m_uEntriesVisited = 0;
 };
 } // namespace Scripting

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/Event.h"
 #include "scripting/AngelScriptSubscriber.h"
@@ -138,6 +140,64 @@ void Colours() { @colour = CColourEventHandler(); colour.SetCallback(null, Colou
     EXPECT_TRUE(pProgram->Execute({}));
     m_pEmitter->m_Colour.Call(EColour::Blue);
     EXPECT_EQ(Records(), std::vector<std::string>{"7"});
+}
+
+// A script may take many handlers off one event one call at a time, from
+// the last: each goes without a look over the others, and the rest are
+// still called in the order they came.
+TEST_F(ScriptSubscriberTest, ManyHandlersUnsubscribedOneByOneCostEachItsOwn)
+{
+    constexpr int kCount = 2000;
+    Scripting::CAngelScriptProgram* pProgram = Run(R"(
+class CNode : IEventHandler
+{
+    int i;
+    CThingEventHandler@ h;
+    CNode@ next;
+    void On(CThing@ t, uint c) { RecordInt(i); }
+}
+// The last made first.
+CNode@ g_Last;
+void main()
+{
+    for (int i = 0; i < )" + std::to_string(kCount) + R"(; ++i)
+    {
+        CNode n;
+        n.i = i;
+        @n.h = CThingEventHandler();
+        n.h.SetCallback(n, ThingEvent(n.On));
+        Emitter.RegisterToEventThing(n.h);
+        @n.next = g_Last;
+        @g_Last = n;
+    }
+    // Once more, to be taken off once: the first of the two goes.
+    Emitter.RegisterToEventThing(g_Last.h);
+}
+void Unsubscribe()
+{
+    for (CNode@ n = g_Last; n !is null; @n = n.next)
+        if (n.i % 3 != 0)
+            Emitter.UnregisterFromEventThing(n.h);
+}
+)");
+    const uint64_t uVisitedBefore = m_pEmitter->m_Subscriptions.GetEntriesVisited();
+    pProgram->SetEntryPoint("Unsubscribe");
+    ASSERT_TRUE(pProgram->Execute({}));
+    EXPECT_LE(m_pEmitter->m_Subscriptions.GetEntriesVisited() - uVisitedBefore, uint64_t(8 * kCount));
+    const size_t uKept = (kCount + 2) / 3;
+    ASSERT_EQ(m_pEmitter->m_Subscriptions.GetCount(), uKept + 1);
+    CThing Thing(1);
+    m_pEmitter->m_Thing.Call(&Thing, 1u);
+    std::vector<std::string> Expected;
+    for (int i = 0; i < kCount; i += 3)
+        Expected.push_back(std::to_string(i));
+    Expected.push_back(std::to_string(kCount - 1));
+    EXPECT_EQ(Records(), Expected);
+    pProgram->SetEntryPoint("Unsubscribe");
+    ASSERT_TRUE(pProgram->Execute({}));
+    EXPECT_EQ(m_pEmitter->m_Subscriptions.GetCount(), uKept);
+    m_pEmitter->m_Subscriptions.Clear();
+    EXPECT_EQ(m_pEmitter->m_Subscriptions.GetCount(), 0u);
 }
 
 TEST_F(ScriptSubscriberTest, HandlerThatUnsubscribesItselfWhileCalledIsSafe)
