@@ -6,20 +6,46 @@
 
 namespace GUI
 {
-namespace
+void CFocusManager::Take(const CForm* _pForm)
 {
-void EraseFirst(std::vector<CForm*>& _Forms, const CForm* _pForm)
-{
-    auto oIter = std::find(_Forms.begin(), _Forms.end(), _pForm);
-    if (oIter != _Forms.end())
-        _Forms.erase(oIter);
+    const auto oPlace = m_Places.find(_pForm);
+    if (oPlace == m_Places.end())
+        return;
+    ++m_uVisited;
+    m_FocusStack[oPlace->second] = nullptr;
+    m_Places.erase(oPlace);
+    if (++m_uHoles * 2 > m_FocusStack.size())
+        CloseHoles();
 }
-} // namespace
+
+void CFocusManager::CloseHoles() const
+{
+    if (m_uHoles == 0)
+        return;
+    m_uHoles = 0;
+    std::erase(m_FocusStack, nullptr);
+    Reindex();
+}
+
+void CFocusManager::Reindex() const
+{
+    m_uVisited += m_FocusStack.size();
+    m_Places.clear();
+    for (size_t i = 0; i < m_FocusStack.size(); ++i)
+        m_Places[m_FocusStack[i]] = i;
+}
 
 void CFocusManager::MoveToTop(CForm* _pForm)
 {
-    EraseFirst(m_FocusStack, _pForm);
+    Take(_pForm);
+    m_Places[_pForm] = m_FocusStack.size();
     m_FocusStack.push_back(_pForm);
+}
+
+const std::vector<CForm*>& CFocusManager::GetFocusStack() const
+{
+    CloseHoles();
+    return m_FocusStack;
 }
 
 void CFocusManager::OnFocusChanged(CForm* _pForm)
@@ -43,21 +69,22 @@ void CFocusManager::OnFocusChanged(CForm* _pForm)
     if (_pForm == m_pFocusedForm)
         FocusPrevious();
     if (!_pForm->IsVisible())
-        EraseFirst(m_FocusStack, _pForm);
+        Take(_pForm);
 }
 
 void CFocusManager::RemoveForm(CForm* _pForm)
 {
     if (_pForm != nullptr && _pForm == m_pFocusedForm)
         FocusPrevious();
-    EraseFirst(m_FocusStack, _pForm);
+    Take(_pForm);
 }
 
 void CFocusManager::ForgetForm(const CForm* _pForm)
 {
     if (_pForm == m_pFocusedForm)
         m_pFocusedForm = nullptr;
-    m_FocusStack.erase(std::remove(m_FocusStack.begin(), m_FocusStack.end(), _pForm), m_FocusStack.end());
+    // A form stands in the stack once at most.
+    Take(_pForm);
 }
 
 void CFocusManager::FocusPrevious()
@@ -65,10 +92,14 @@ void CFocusManager::FocusPrevious()
     // A form hidden while another had the focus never told us (its focus
     // flag did not change): it leaves now, so the focus never goes back to
     // a hidden form.
+    CloseHoles();
     if (!m_FocusStack.empty())
+    {
         m_FocusStack.erase(std::remove_if(m_FocusStack.begin(), m_FocusStack.end() - 1,
                                           [](const CForm* _pForm) { return !_pForm->IsVisible(); }),
                            m_FocusStack.end() - 1);
+        Reindex();
+    }
     if (m_FocusStack.size() < 2)
     {
         m_pFocusedForm = nullptr;

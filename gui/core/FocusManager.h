@@ -3,6 +3,8 @@
 // it, if still shown, gets it back.
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Uncopyable.h"
@@ -29,13 +31,28 @@ public:
     void ForgetForm(const CForm* _pForm);
 
     CForm* GetFocusedForm() const { return m_pFocusedForm; }
-    const std::vector<CForm*>& GetFocusStack() const { return m_FocusStack; }
+    const std::vector<CForm*>& GetFocusStack() const;
+    // The entries of the stack looked at or moved to take forms off it,
+    // since it was made.
+    uint64_t GetStackEntriesVisited() const { return m_uVisited; }
 
 private:
     void MoveToTop(CForm* _pForm);
+    // Takes the form off the stack, leaving a hole in its place; nothing
+    // when it is not there.
+    void Take(const CForm* _pForm);
+    void CloseHoles() const;
+    void Reindex() const;
 
-    // Forms that had the focus and are still shown, the latest last.
-    std::vector<CForm*> m_FocusStack;
+    // Forms that had the focus and are still shown, the latest last, each
+    // once. One that leaves leaves a hole (null), closed once they are half
+    // the stack or at the next read: a script may take many forms away one
+    // call at a time.
+    mutable std::vector<CForm*> m_FocusStack;
+    mutable size_t m_uHoles = 0;
+    // Where each form stands in m_FocusStack.
+    mutable std::unordered_map<const CForm*, size_t> m_Places;
     CForm* m_pFocusedForm = nullptr;
+    mutable uint64_t m_uVisited = 0;
 };
 } // namespace GUI

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "gui/core/FocusManager.h"
@@ -99,6 +100,42 @@ TEST_F(FocusManagerTest, RemovedOrDestroyedFocusedFormGivesTheFocusBack)
     m_Harness.Update();
     EXPECT_EQ(Focus().GetFocusStack(), std::vector<CForm*>{pA});
     EXPECT_EQ(m_pModule->GetFormCount(), 1u);
+}
+
+// Many forms that each had the focus may leave one at a time, the first
+// focused first: each goes without a look over the others, and the rest
+// keep their order.
+TEST_F(FocusManagerTest, ManyFormsLeavingOneByOneCostEachItsOwn)
+{
+    constexpr size_t kCount = 2000;
+    std::vector<CForm*> Forms;
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        auto* pForm = new CForm(Base::CCRCString(("F" + std::to_string(i)).c_str()));
+        m_pModule->AddForm(pForm);
+        Show(pForm);
+        Forms.push_back(pForm);
+    }
+    const uint64_t uVisited = Focus().GetStackEntriesVisited();
+    std::vector<CForm*> Kept;
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        if (i % 3 == 0 || i + 1 == kCount)
+            Kept.push_back(Forms[i]);
+        else if (i % 3 == 1)
+            m_pModule->RemoveForm(Forms[i]);
+        else
+            m_pModule->DestroyForm(Forms[i]);
+    }
+    m_Harness.Update(); // the destroyed forms are freed here
+    EXPECT_LE(Focus().GetStackEntriesVisited() - uVisited, uint64_t(8 * kCount));
+    EXPECT_EQ(Focus().GetFocusedForm(), Forms.back());
+    EXPECT_EQ(Focus().GetFocusStack(), Kept);
+    m_pModule->DestroyForm(Forms.back());
+    EXPECT_EQ(Focus().GetFocusedForm(), Kept[Kept.size() - 2]);
+    m_Harness.Update();
+    Kept.pop_back();
+    EXPECT_EQ(Focus().GetFocusStack(), Kept);
 }
 
 // The form being given the focus back may be destroyed by a handler of its
