@@ -121,6 +121,12 @@ void CGeomertryBufferManager::Upload()
         for (CGeometryPage* pPage : *pPages)
         {
             const uint32_t uSize = static_cast<uint32_t>(pPage->m_Data.GetSize());
+            // A page the frame left empty holds nothing its draws read. Locked
+            // with size 0, a device could hand back its whole buffer to be
+            // sent again: each spare page a heavy frame left would cost that
+            // every frame after it.
+            if (uSize == 0)
+                continue;
             void* pDest = pPage->m_pBuffer->Lock(0, uSize, 0);
             if (pDest != nullptr && uSize != 0)
                 std::memcpy(pDest, pPage->m_Data.GetData(), uSize);

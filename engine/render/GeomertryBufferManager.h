@@ -51,6 +51,8 @@ public:
     CPageSlot AddVertices(const void* _pData, uint32_t _uCount, uint32_t _uStride);
     CPageSlot AddIndices(const void* _pData, uint32_t _uCount, uint32_t _uElementSize);
 
+    // Pages the frame left empty are not locked: their device buffers keep
+    // what an earlier frame sent, which no draw of this frame reads.
     void Upload();
     void ResetPages();
     void ReleasePages();

@@ -12,6 +12,8 @@
 #include "base/Buffer.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
+#include "engine/render/GeomertryBufferManager.h"
+#include "engine/render/Geometry.h"
 #include "engine/render/OpenGLGeometryBuffer.h"
 #include "engine/render/OpenGLTexture.h"
 #include "engine/render/Viewport.h"
@@ -142,6 +144,83 @@ TEST_F(OpenGLRendererTest, ConsecutiveDrawsWithOneMaterialBindItOnce)
     }
     Renderer().Present();
     EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+// The bytes the geometry buffers hand to GL and read back from it.
+class CBufferTraffic
+{
+public:
+    CBufferTraffic()
+    {
+        Platform::GL::CFunctions& Gl = Platform::GL::Functions();
+        s_uUploaded = s_uReadBack = 0;
+        s_pRealData = Gl.BufferDataARB;
+        s_pRealSubData = Gl.GetBufferSubDataARB;
+        Gl.BufferDataARB = &Data;
+        Gl.GetBufferSubDataARB = &SubData;
+    }
+    ~CBufferTraffic()
+    {
+        Platform::GL::Functions().BufferDataARB = s_pRealData;
+        Platform::GL::Functions().GetBufferSubDataARB = s_pRealSubData;
+    }
+    CBufferTraffic(const CBufferTraffic&) = delete;
+    CBufferTraffic& operator=(const CBufferTraffic&) = delete;
+
+    static inline uint64_t s_uUploaded = 0;
+    static inline uint64_t s_uReadBack = 0;
+
+private:
+    using GLEnum = Platform::GL::Enum;
+    using GLSize = Platform::GL::SizeiPtr;
+    static void OSTRAVEL_GL_CALL Data(GLEnum _Target, GLSize _Size, const void* _pData, GLEnum _Usage)
+    {
+        s_uUploaded += uint64_t(_Size);
+        s_pRealData(_Target, _Size, _pData, _Usage);
+    }
+    static void OSTRAVEL_GL_CALL SubData(GLEnum _Target, ptrdiff_t _Offset, GLSize _Size, void* _pData)
+    {
+        s_uReadBack += uint64_t(_Size);
+        s_pRealSubData(_Target, _Offset, _Size, _pData);
+    }
+    static inline void(OSTRAVEL_GL_CALL* s_pRealData)(GLEnum, GLSize, const void*, GLEnum) = nullptr;
+    static inline void(OSTRAVEL_GL_CALL* s_pRealSubData)(GLEnum, ptrdiff_t, GLSize, void*) = nullptr;
+};
+
+// Pages a heavy frame opened stay for later frames; a light frame after it
+// sends only what it wrote itself, and reads nothing back.
+TEST_F(OpenGLRendererTest, FramesAfterAHeavyOneSendOnlyTheirOwnGeometry)
+{
+    const std::vector<uint8_t> White = {255, 255, 255, 255};
+    auto Plain = RenderTest::MakePixelMaterial(m_App.m_Manager, "plain", 1, 1, White, Engine::MaterialFlagNone);
+    Engine::CGeomertryBufferManager* pPages = Target()->GetGeometryBufferManager();
+
+    // Each mesh fills most of a vertex page and of an index page.
+    Engine::CGeometry Heavy(&Renderer(), 10000, 10000, true, true, false, Engine::RenderMode::TriangleList);
+    Renderer().BeginFrame();
+    for (int i = 0; i < 3; ++i)
+        Target()->AddGeometry(Heavy, Plain);
+    EndFrame();
+    ASSERT_EQ(pPages->GetVertexPageCount(), 3u);
+    ASSERT_EQ(pPages->GetIndexPageCount(), 3u);
+
+    for (int iFrame = 0; iFrame < 2; ++iFrame)
+    {
+        SCOPED_TRACE("light frame " + std::to_string(iFrame));
+        Renderer().BeginFrame();
+        Target()->SetProjectionTransformation(RenderTest::PixelProjection(64, 48));
+        Target()->AddQuad(Maths::CRectangle(CFloat2(2, 2), CFloat2(9, 9)), Plain, CColor(1, 1, 1, 1));
+        const uint64_t uWritten =
+            pPages->GetVertexPage(0)->m_Data.GetSize() + pPages->GetIndexPage(0)->m_Data.GetSize();
+        {
+            CBufferTraffic Traffic;
+            Renderer().RenderTargets();
+            EXPECT_EQ(CBufferTraffic::s_uUploaded, uWritten);
+            EXPECT_EQ(CBufferTraffic::s_uReadBack, 0u);
+        }
+        Renderer().Present();
+    }
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 
 // Half-transparent red over opaque blue, per material flag: AdditiveAlpha
