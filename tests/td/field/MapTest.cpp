@@ -827,8 +827,9 @@ TEST_F(MapTest, AnIterationVisitsEveryStayingActorWhenAHandlerReadsTheListAfterO
             if (Visited.size() == 2)
             {
                 m_pMap->Unregister(Visited.front());
-                EXPECT_EQ(bTile ? m_pMap->OnTile<TD::CCreep>(1, 2).front() : m_pMap->All<TD::CCreep>().front(),
-                          Visited[1]);
+                const auto Again = bTile ? m_pMap->OnTile<TD::CCreep>(1, 2) : m_pMap->All<TD::CCreep>();
+                EXPECT_EQ(Again.front(), Visited[1]);
+                EXPECT_EQ(Again.ToVector().size(), Again.size());
             }
         }
         EXPECT_EQ(Visited, (bTile ? std::vector<TD::CCreep*>{Creeps[1], Creeps[2], Creeps[3]} : Creeps));
