@@ -679,8 +679,9 @@ CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions
         MakeOutputName(_pOptions->m_CollisionDirectory, _pOptions->m_FileName, _pOptions->m_CollisionExtension);
     _pOptions->m_CollisionData = GetNamedOrRefuse<C2DCollisionData>(CollisionName);
 
-    // Kept aside until the import succeeds, then they replace what the
-    // collision resource held: a skin imported again has one set of boxes.
+    // Kept aside until the import succeeds, then they replace the boxes the
+    // collision resource held: a skin imported again has one set of boxes,
+    // and the disks its file gave stay.
     std::vector<Maths::CRectangle> CollisionRects;
     CQuadJoints QuadJoints(pRoot);
     for (size_t q = 0; q < Quads.size() && q < QuadNames.size(); ++q)
@@ -767,7 +768,7 @@ CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions
         throw Swf::CSwfException("_pMaterial.IsValidHandle()", "The material of " +
                                                                    _pOptions->m_FileName.GetFullFileName() +
                                                                    " does not load");
-    _pOptions->m_CollisionData->Clear();
+    _pOptions->m_CollisionData->ClearRects();
     for (const Maths::CRectangle& Rect : CollisionRects)
         _pOptions->m_CollisionData->AddRect(Rect);
     _pOptions->m_CollisionData->SetLoaded();

@@ -48,7 +48,7 @@ CMap::CMap(const Engine::CTypedResourceHandle<CMapData>& _MapData, IMapLevel* _p
 {
     m_LoadedSubscriber.Set(this, &CMap::OnMapDataLoaded);
     for (SFamily& Family : m_Families)
-        Family.m_List = CMapActorList(&m_uListEntriesLookedAt);
+        Family.m_List = CMapActorList(&m_uListEntriesLookedAt, &m_uListIterators);
     if (CMapData* pData = m_MapData.Get())
     {
         if (pData->IsLoaded())
@@ -101,8 +101,8 @@ void CMap::OnMapDataLoaded()
     pData->UnregisterFromEventLoaded(&m_LoadedSubscriber);
     const size_t TileCount = static_cast<size_t>(pData->GetRowCount()) * pData->GetColumnCount();
     for (SFamily& Family : m_Families)
-        Family.m_Tiles.assign(TileCount, CMapActorList(&m_uListEntriesLookedAt));
-    m_ActorTiles.assign(TileCount, CMapActorList(&m_uListEntriesLookedAt));
+        Family.m_Tiles.assign(TileCount, CMapActorList(&m_uListEntriesLookedAt, &m_uListIterators));
+    m_ActorTiles.assign(TileCount, CMapActorList(&m_uListEntriesLookedAt, &m_uListIterators));
     // The lists start again empty: no footprint noted before holds.
     m_uRegistrySerial = NewRegistrySerial();
     m_Transformation.SetIdentity();
@@ -620,7 +620,7 @@ bool CMap::IsAnyActorBusy() const
 
 const std::vector<CMapActor*>& CMapActorList::Read() const
 {
-    if (m_uHoles != 0)
+    if (m_uHoles != 0 && (m_pIterating == nullptr || *m_pIterating == 0))
     {
         if (m_pLookedAt != nullptr)
             *m_pLookedAt += m_Items.size();
@@ -630,6 +630,17 @@ const std::vector<CMapActor*>& CMapActorList::Read() const
             m_Slots[m_Items[i]] = i;
     }
     return m_Items;
+}
+
+CMapActor* CMapActorList::At(size_t _uIndex) const
+{
+    const std::vector<CMapActor*>& Items = Read();
+    if (m_uHoles == 0)
+        return Items[_uIndex];
+    for (CMapActor* pActor : Items)
+        if (pActor != nullptr && _uIndex-- == 0)
+            return pActor;
+    return nullptr;
 }
 
 void CMapActorList::Add(CMapActor* _pActor)

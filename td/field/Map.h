@@ -48,14 +48,24 @@ class IRenderableByMap;
 // One of the map's lists of actors, in the order they joined it. One that
 // leaves leaves a hole (null) in its place, closed at the next read: many
 // leaving at once (a level's end, a blast) cost one pass, not a search each.
+// The holes stay while any of the map's lists is iterated: closing them would
+// move the actors an iteration has not reached yet under its position.
 class CMapActorList
 {
 public:
-    // _pLookedAt counts the entries looked at or moved to take actors off.
-    explicit CMapActorList(uint64_t* _pLookedAt = nullptr) : m_pLookedAt(_pLookedAt) {}
-    // Without holes.
+    // _pLookedAt counts the entries looked at or moved to take actors off;
+    // _pIterating the iterators alive over the map's lists.
+    explicit CMapActorList(uint64_t* _pLookedAt = nullptr, uint32_t* _pIterating = nullptr)
+        : m_pLookedAt(_pLookedAt), m_pIterating(_pIterating)
+    {
+    }
+    // Without holes unless an iteration is on.
     const std::vector<CMapActor*>& Read() const;
     size_t Count() const { return m_Items.size() - m_uHoles; }
+    // The actor at the index among those listed; the caller passes an index
+    // below the count.
+    CMapActor* At(size_t _uIndex) const;
+    uint32_t* Iterating() const { return m_pIterating; }
     // The caller adds an actor the list does not hold.
     void Add(CMapActor* _pActor);
     // Nothing for one it does not hold.
@@ -66,6 +76,7 @@ private:
     mutable std::unordered_map<const CMapActor*, size_t> m_Slots;
     mutable size_t m_uHoles = 0;
     uint64_t* m_pLookedAt;
+    uint32_t* m_pIterating;
 };
 
 // The actors of one of the map's lists as their class T, read through: the
@@ -90,7 +101,29 @@ public:
         using pointer = void;
 
         iterator() = default;
-        iterator(const Source* _pItems, size_t _uIndex) : m_pItems(_pItems), m_uIndex(_uIndex) {}
+        iterator(const Source* _pItems, size_t _uIndex, uint32_t* _pIterating)
+            : m_pItems(_pItems), m_uIndex(_uIndex), m_pIterating(_pIterating)
+        {
+            Enter();
+        }
+        iterator(const iterator& _Other)
+            : m_pItems(_Other.m_pItems), m_uIndex(_Other.m_uIndex), m_pIterating(_Other.m_pIterating)
+        {
+            Enter();
+        }
+        iterator& operator=(const iterator& _Other)
+        {
+            if (this != &_Other)
+            {
+                Leave();
+                m_pItems = _Other.m_pItems;
+                m_uIndex = _Other.m_uIndex;
+                m_pIterating = _Other.m_pIterating;
+                Enter();
+            }
+            return *this;
+        }
+        ~iterator() { Leave(); }
         T* operator*() const { return static_cast<T*>((*m_pItems)[m_uIndex]); }
         T* operator[](difference_type _Offset) const { return *(*this + _Offset); }
         iterator& operator++()
@@ -140,23 +173,42 @@ public:
         // Past a list that became shorter is its end.
         size_t Position() const { return m_pItems != nullptr ? std::min(m_uIndex, m_pItems->size()) : 0; }
 
+        void Enter()
+        {
+            if (m_pIterating != nullptr)
+                ++*m_pIterating;
+        }
+        void Leave()
+        {
+            if (m_pIterating != nullptr)
+                --*m_pIterating;
+        }
+
         const Source* m_pItems = nullptr;
         size_t m_uIndex = 0;
+        uint32_t* m_pIterating = nullptr;
     };
 
     explicit CMapActorView(const CMapActorList& _List) : m_pList(&_List) {}
-    iterator begin() const { return iterator(&m_pList->Read(), 0); }
+    iterator begin() const
+    {
+        const Source& Items = m_pList->Read();
+        iterator First(&Items, 0, m_pList->Iterating());
+        if (!Items.empty() && Items.front() == nullptr)
+            ++First;
+        return First;
+    }
     iterator end() const
     {
         const Source& Items = m_pList->Read();
-        return iterator(&Items, Items.size());
+        return iterator(&Items, Items.size(), m_pList->Iterating());
     }
     size_t size() const { return m_pList->Count(); }
     bool empty() const { return m_pList->Count() == 0; }
     // The caller passes an index below the size.
-    T* operator[](size_t _uIndex) const { return static_cast<T*>(m_pList->Read()[_uIndex]); }
+    T* operator[](size_t _uIndex) const { return static_cast<T*>(m_pList->At(_uIndex)); }
     // The caller passes a view that is not empty.
-    T* front() const { return static_cast<T*>(m_pList->Read().front()); }
+    T* front() const { return static_cast<T*>(m_pList->At(0)); }
     std::vector<T*> ToVector() const { return std::vector<T*>(begin(), end()); }
 
 private:
@@ -850,8 +902,9 @@ private:
     // What actors' notes name the registry by; renewed when the data loads.
     uint64_t m_uRegistrySerial = NewRegistrySerial();
     uint64_t m_uListEntriesLookedAt = 0;
+    uint32_t m_uListIterators = 0;
     std::vector<CMapActorList> m_ActorTiles;
-    CMapActorList m_ActorList{&m_uListEntriesLookedAt};
+    CMapActorList m_ActorList{&m_uListEntriesLookedAt, &m_uListIterators};
     std::unordered_set<CMapActor*> m_AttachedActors;
     std::unordered_map<IRenderableByMap*, std::unique_ptr<IRenderableByMap>> m_Effects;
     std::vector<CPasture> m_Pastures;

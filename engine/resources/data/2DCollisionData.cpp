@@ -10,10 +10,9 @@ void C2DCollisionData::AddRect(const Maths::CRectangle& _Rect)
     m_bBoundsValid = false;
 }
 
-void C2DCollisionData::Clear()
+void C2DCollisionData::ClearRects()
 {
     m_Rects.Clear();
-    m_Disks.Clear();
     m_bBoundsValid = false;
 }
 

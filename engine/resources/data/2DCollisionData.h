@@ -20,8 +20,9 @@ public:
     // Appending makes the cached bounds out of date.
     void AddRect(const Maths::CRectangle& _Rect);
     void AddDisk(const Maths::CCircle& _Disk);
-    // Every shape goes: a file filled again starts from nothing.
-    void Clear();
+    // The boxes go, for a file whose boxes are given again; its disks
+    // (which nothing gives again) stay.
+    void ClearRects();
 
     size_t GetRectCount() const { return m_Rects.GetSize(); }
     const Maths::CRectangle& GetRect(size_t _index) const { return m_Rects[_index]; }

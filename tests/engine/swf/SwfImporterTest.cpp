@@ -884,5 +884,26 @@ TEST_F(SwfTexturedImportTest, ASkinImportedAgainKeepsOneSetOfCollisionBoxes)
     ASSERT_TRUE(Animation.m_SkinOptions.m_CollisionData.IsValidHandle());
     EXPECT_EQ(Animation.m_SkinOptions.m_CollisionData->GetRectCount(), 1u);
 }
+
+// The collision file a skin's import fills may hold disks (its own file read
+// them, or a hand added them): the import gives boxes only, and replaces
+// only those.
+TEST_F(SwfTexturedImportTest, ASkinImportedAgainKeepsTheDisksOfItsCollisionFile)
+{
+    WriteFile("hero.swf", CharacterMovie());
+    m_Options.m_FileName = Base::CFileName("Data/hero.swf");
+    m_Options.m_CollisionDirectory = Base::CDirName("Data/");
+    m_Options.m_CollisionExtension = "ahscollision";
+    auto Collision = m_App.m_Manager.GetNamedResource<Engine::C2DCollisionData>(
+        Base::CFileName("Data/hero.ahscollision").GetFullFileName());
+    ASSERT_TRUE(Collision.IsValidHandle());
+    Collision->AddDisk(Maths::CCircle(CFloat2(1.0f, 2.0f), 3.0f));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(m_App.m_Manager.ImportResource(&m_Options).IsValidHandle());
+    ASSERT_EQ(m_Options.m_CollisionData.GetResource(), Collision.GetResource());
+    EXPECT_EQ(Collision->GetRectCount(), 1u);
+    ASSERT_EQ(Collision->GetDiskCount(), 1u);
+    EXPECT_EQ(Collision->GetDisk(0).m_fRadius, 3.0f);
+}
 } // namespace
 } // namespace SwfTest

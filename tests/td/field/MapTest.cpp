@@ -808,6 +808,34 @@ TEST_F(MapTest, ManyActorsLeavingAreTakenOffTheirListsWithoutASearchEach)
     EXPECT_LE(m_pMap->GetListEntriesLookedAt() - uBefore, uint64_t(16 * kActors));
 }
 
+// A handler reached from an iteration may take an actor before the one
+// visited off the map and then read the list (counting, choosing a target):
+// the iteration still visits every actor that stays, once.
+TEST_F(MapTest, AnIterationVisitsEveryStayingActorWhenAHandlerReadsTheListAfterOneLeft)
+{
+    std::vector<TD::CCreep*> Creeps;
+    for (size_t i = 0; i < 4; ++i)
+        Creeps.push_back(Place<TD::CCreep>(m_Creep, TileCenter(1, 2)));
+    for (const bool bTile : {false, true})
+    {
+        SCOPED_TRACE(bTile ? "tile" : "family");
+        std::vector<TD::CCreep*> Visited;
+        const auto View = bTile ? m_pMap->OnTile<TD::CCreep>(1, 2) : m_pMap->All<TD::CCreep>();
+        for (TD::CCreep* pCreep : View)
+        {
+            Visited.push_back(pCreep);
+            if (Visited.size() == 2)
+            {
+                m_pMap->Unregister(Visited.front());
+                const auto Again = bTile ? m_pMap->OnTile<TD::CCreep>(1, 2) : m_pMap->All<TD::CCreep>();
+                EXPECT_EQ(Again.front(), Visited[1]);
+                EXPECT_EQ(Again.ToVector().size(), Again.size());
+            }
+        }
+        EXPECT_EQ(Visited, (bTile ? std::vector<TD::CCreep*>{Creeps[1], Creeps[2], Creeps[3]} : Creeps));
+    }
+}
+
 TEST_F(MapTest, ZoneRemovedDuringThePassIsDeletedAfterIt)
 {
     int iDeleted = 0;
