@@ -3,6 +3,7 @@
 // it, if still shown, gets it back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
