@@ -30,6 +30,16 @@ CArray<CString> Texts(std::initializer_list<const char*> _Texts)
     return Array;
 }
 
+// The time-out and deadline tests ask both ways: a plain Get, and a Post of
+// the service's Ping.
+void Ask(CHttpClient& _Client, CHttpResponse& _Response, bool _bGet)
+{
+    if (_bGet)
+        _Client.Get(_Response, "x");
+    else
+        _Client.Post(_Response, "x", Texts({"Function"}), Texts({"Ping"}));
+}
+
 // Parses a reply held in memory, as the client would after its first byte.
 struct SParsed
 {
@@ -308,10 +318,7 @@ TEST_F(HttpLoopbackTest, ALateReplyTimesOut)
         Client.SetTimeout(100);
         ASSERT_TRUE(Client.Connect(Server.GetHost()));
         CHttpResponse Response;
-        if (bGet)
-            Client.Get(Response, "x");
-        else
-            Client.Post(Response, "x", Texts({"Function"}), Texts({"Ping"}));
+        Ask(Client, Response, bGet);
         EXPECT_TRUE(Response.m_bTimedOut);
         EXPECT_EQ(Response.GetStatusCode(), 0);
         if (bGet)
@@ -361,10 +368,7 @@ TEST_F(HttpLoopbackTest, AConnectionResetBeforeTheReplyEndsTheWaitAsAnError)
         ASSERT_TRUE(Client.Connect(Server.GetHost()));
         TestSupport::CAssertionRecorder Recorder;
         CHttpResponse Response;
-        if (bGet)
-            Client.Get(Response, "x");
-        else
-            Client.Post(Response, "x", Texts({"Function"}), Texts({"Ping"}));
+        Ask(Client, Response, bGet);
         EXPECT_FALSE(Response.m_bTimedOut);
         EXPECT_EQ(Response.m_ErrorText, "Error: Connection closed");
         EXPECT_TRUE(Recorder.Contains("Socket Error #"));
@@ -447,10 +451,7 @@ TEST(HttpClientDeadline, TheCallersDeadlineEndsTheWaitAsATimeOut)
         Client.SetDeadline(Base::GetTimeInMilliseconds() + 100);
         ASSERT_TRUE(Client.Connect(Server.GetHost()));
         CHttpResponse Response;
-        if (bGet)
-            Client.Get(Response, "x");
-        else
-            Client.Post(Response, "x", Texts({"Function"}), Texts({"Ping"}));
+        Ask(Client, Response, bGet);
         EXPECT_TRUE(Response.m_bTimedOut);
         // Each test waits up to the socket's time-out: a handful fill 100 ms.
         EXPECT_LT(Manager.m_uWaits, 50u);
