@@ -14,10 +14,10 @@
 #include "base/Event.h"
 #include "base/FileName.h"
 #include "base/State.h"
+#include "engine/app/ReplyCollector.h"
 
 namespace Base
 {
-class CMemoryStream;
 class CHttpClient;
 class CHttpResponse;
 } // namespace Base
@@ -162,57 +162,16 @@ protected:
     bool CheckReply();
     void ReleaseReply();
 
+    // The reply, once PumpReply has said it arrived.
+    Base::CHttpResponse* GetReply() const { return m_Collector.GetReply(); }
+
     CAutoUpdater* m_pUpdater = nullptr;
     int32_t m_Code = 0;
-    std::unique_ptr<Base::CHttpResponse> m_pReply;
 
 private:
-    // True when the bytes so far may hold the whole reply: worth parsing.
-    bool MayBeComplete();
-    // Reads the chunks' framing on from where it stopped; true once the last
-    // chunk and its trailer have come.
-    bool ScanChunks();
-    bool TryParse(bool _bFinal);
-
     bool m_bSent = false;
     uint64_t m_RequestTime = 0;
-    Base::CBuffer m_Received;
-    // The reply's bytes as parsed, which m_pReply reads from.
-    std::unique_ptr<Base::CMemoryStream> m_pReplyBytes;
-    // Where the search for the header's end goes on, and where it ended
-    // (0 until found).
-    size_t m_HeaderScan = 0;
-    // The line the search stands in holds only CRs so far (the status line
-    // never counts as the empty one).
-    bool m_bHeaderLineEmpty = false;
-    size_t m_HeaderEnd = 0;
-    // A parse that found the header cut short can go further only once
-    // another line has ended: where the search for that line's end goes on
-    // (0 when no parse was cut short).
-    size_t m_HeaderRetryScan = 0;
-    // From the header, once parsed: the body's length, or -1 for chunks.
-    bool m_bHeaderParsed = false;
-    int64_t m_BodyLength = -1;
-    // A chunked body's framing, read once as its bytes come, as the reply's
-    // parser reads it: the reply is parsed only when its end may be there.
-    enum class EChunkScan
-    {
-        SizeLine,
-        Data,
-        // The line break after a chunk's data.
-        DataEnd,
-        Trailer,
-        // Worth one parse.
-        End,
-        // Parsed at the end, or broken: only the connection's end tells more.
-        Done,
-    };
-    EChunkScan m_eChunkScan = EChunkScan::SizeLine;
-    size_t m_ChunkScan = 0;
-    uint64_t m_ChunkLeft = 0;
-    uint64_t m_ChunkTotal = 0;
-    uint64_t m_TrailerSize = 0;
-    Base::CString m_strChunkLine;
+    CReplyCollector m_Collector;
 };
 
 class CAutoUpdaterErrorState : public CAutoUpdaterState
