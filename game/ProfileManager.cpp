@@ -272,6 +272,15 @@ void CProfileManager::DeleteSave(size_t _Index)
     IProfile* pProfile = m_Profiles[_Index].get();
     BASE_ASSERT(pProfile != m_pCurrentProfile);
     m_pFileManager->DeleteFile(pProfile->GetFileName());
+    // A file that stays (no right to remove it) keeps its profile listed:
+    // dropped from the list, it would be back at the next start unannounced.
+    if (m_pFileManager->FileExists(pProfile->GetFileName()))
+    {
+        Base::CLogger::GetInstance().Log("The save file " + pProfile->GetFileName().GetShownName() +
+                                             " could not be deleted: the save stays listed",
+                                         Base::LogLevel::Error);
+        return;
+    }
     std::unique_ptr<IProfile> pRemoved = std::move(m_Profiles[_Index]);
     m_Profiles.erase(m_Profiles.begin() + static_cast<std::ptrdiff_t>(_Index));
     // The current profile stays usable: the game still runs on it.

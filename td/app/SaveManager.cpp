@@ -172,7 +172,13 @@ Game::IProfile* CSaveManager::CreateNewSave(const Base::CString& _strName)
     if (pExisting != nullptr)
     {
         LogWarning("A save named \"" + Base::EscapeControls(_strName) + "\" exists already: it is kept as it is");
-        SetCurrentProfile(pExisting);
+        // Current, the game plays on what it holds: the next save writes
+        // that back, not the progress of the save current before. A damaged
+        // one is not played on (nor written) until the player says so.
+        if (pExisting == GetCurrentSave() || pExisting->IsDamaged())
+            SetCurrentProfile(pExisting);
+        else
+            SetAsCurrentSave(pExisting);
         return pExisting;
     }
 

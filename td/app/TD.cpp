@@ -440,7 +440,6 @@ void CTD::ReleaseOwnObjects(bool _bRunScripts)
     // Nothing asked on the way out makes a level any more.
     m_FlowRequests.clear();
     m_pServiceManager.reset();
-    m_pStatManager.reset();
     if (_bRunScripts && m_pGameScriptProgram != nullptr)
     {
         m_pGameScriptProgram->SetEntryPoint("ReleaseScripts");
@@ -448,6 +447,9 @@ void CTD::ReleaseOwnObjects(bool _bRunScripts)
     }
     if (GUI::CGuiManager* pGui = GetGuiManager(); pGui != nullptr && pGui->GetSystemModule() != nullptr)
         pGui->GetSystemModule()->Clear(true);
+    // Counted until the scripts have gone: a save they write on their way
+    // out holds the player's statistics, not none.
+    m_pStatManager.reset();
     m_pStoryLine.reset();
     m_pChallengeCategories.reset();
     m_pDLCCategories.reset();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     void DeleteFile(const Base::CFileName& _FileName) override
     {
         m_Deleted.push_back(_FileName.GetFullFileName());
+        if (m_Kept.count(_FileName.GetFullFileName()) == 0)
+            m_Times.erase(_FileName.GetFullFileName());
     }
     void ListFiles(std::vector<Base::CFileName>& _Files, const Base::CDirName&,
                    const Base::CString&) override
@@ -52,6 +55,8 @@ public:
     std::vector<std::string> m_Listing;
     std::map<std::string, uint64_t> m_Times;
     std::vector<std::string> m_Deleted;
+    // Files that stay when deleted, as without the right to remove them.
+    std::set<std::string> m_Kept;
 };
 
 // Counts what the manager asks of it; *m_pAlive tells whether it still exists.
@@ -195,6 +200,21 @@ TEST_F(ProfileManager, DeletingAnotherProfileFreesItAndItsFile)
     EXPECT_FALSE(bAlive);
     EXPECT_EQ(m_Manager.GetSaveCount(), 1u);
     EXPECT_EQ(m_Manager.Files().m_Deleted, std::vector<std::string>{"quill.sav"});
+}
+
+// A file that stays when deleted keeps its profile listed, and the log says
+// so: gone from the list, it would be back at the next start unannounced.
+TEST_F(ProfileManager, AProfileWhoseFileStaysWhenDeletedStaysListed)
+{
+    TestSupport::CLogRecorder Log;
+    AddDated({1, 2});
+    m_Manager.Files().m_Kept.insert("p1.sav");
+    m_Manager.DeleteSave(1);
+    EXPECT_EQ(m_Manager.GetSaveCount(), 2u);
+    EXPECT_TRUE(Log.Contains("p1.sav could not be deleted"));
+    m_Manager.DeleteSave(0);
+    ASSERT_EQ(m_Manager.GetSaveCount(), 1u);
+    EXPECT_EQ(m_Manager.GetSave(0)->GetFileName().GetFullFileName(), "p1.sav");
 }
 
 TEST_F(ProfileManager, DeletingTheCurrentProfileReportsAndKeepsItAlive)

@@ -187,6 +187,32 @@ TEST_F(Saves, AnExistingSaveIsReturnedUntouched)
     EXPECT_EQ(ReadAll(strPath), strBytes);
 }
 
+// A new save asked for under a name that has one gives that save as the
+// current one with what it holds: the next save of the game writes the
+// player's own progress back, never the progress of the save current before.
+TEST_F(Saves, AnExistingSaveAskedForAgainKeepsItsProgressAtTheNextSave)
+{
+    std::vector<TD::CTDLevelInfo*> Levels = m_pRun->Harness().SetStoryLevels({"Data/L1.ahslevel"});
+    Game::IProfile* pDaisy = Manager().CreateNewSave("Daisy");
+    ASSERT_NE(pDaisy, nullptr);
+    Manager().SetAsCurrentSave(pDaisy);
+    Levels[0]->Unlock();
+    Levels[0]->IncrementWon(false);
+    ASSERT_TRUE(Manager().SaveCurrentSave());
+    Game::IProfile* pRose = Manager().CreateNewSave("Rose");
+    ASSERT_NE(pRose, nullptr);
+    Manager().SetAsCurrentSave(pRose);
+    ASSERT_EQ(Levels[0]->GetWonCount(), 0u);
+
+    EXPECT_EQ(Manager().CreateNewSave("Daisy"), pDaisy);
+    EXPECT_EQ(Manager().GetCurrentSave(), pDaisy);
+    EXPECT_EQ(Levels[0]->GetWonCount(), 1u);
+    ASSERT_TRUE(Manager().SaveCurrentSave());
+    const TD::CTDSaveData& Record = Base::DynamicCast<TD::CTDSave>(pDaisy, true)->GetRecord();
+    ASSERT_EQ(Record.m_Levels.size(), 1u);
+    EXPECT_EQ(Record.m_Levels[0].m_Normal.m_uWonCount, 1u);
+}
+
 // A save deleted while the game still runs on it keeps its record for the
 // game alone: a new save made under the same name starts empty, and the
 // deleted one's progress never comes back into it or onto the disk.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@
 #include "engine/resources/ResourceManager.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
+#include "td/app/SaveManager.h"
+#include "td/app/StatManager.h"
+#include "td/app/TDSave.h"
+#include "td/data/save/TDSaveData.h"
 #include "tests/support/GameHarness.h"
 #include "tests/gui/style/StyleFixtures.h"
 #include "tests/support/GoldenImage.h"
@@ -171,6 +176,48 @@ TEST(GameStartUp, ClosingTheWindowQuitsWithZero)
     EXPECT_EQ(Harness.Finish(), 0);
     EXPECT_EQ(Harness.Log().Count("Game scripts released"), 1u);
     EXPECT_TRUE(Harness.Log().Contains("Stopping Application (Release) OK"));
+}
+
+// A save the game scripts write as they are released still holds the
+// player's statistics: they are kept until the scripts have run. A second
+// run on the same user folder reads the save back.
+TEST(GameStartUp, ASaveWrittenAsTheScriptsAreReleasedKeepsTheStatistics)
+{
+    TestSupport::CTempDir Temp;
+    const std::string strData = Temp.Join("Data");
+    std::filesystem::copy(TestSupport::CGameHarness::GetBundledDataFolder(), strData,
+                          std::filesystem::copy_options::recursive);
+    const std::string strScriptFile = strData + "/Scripts/TYX.zrass";
+    std::string strScript;
+    {
+        std::ifstream File(strScriptFile, std::ios::binary);
+        strScript.assign(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+    }
+    const size_t uMark = strScript.find("Trace(\"Game scripts released\");");
+    ASSERT_NE(uMark, std::string::npos);
+    strScript.insert(uMark, "GetGame().GetSaveManager().SaveCurrentSave();\n    ");
+    std::ofstream(strScriptFile, std::ios::binary) << strScript;
+
+    const TestSupport::CTempDir Home;
+    {
+        // The copy's changed script is not in the master file.
+        TestSupport::CGameHarness Harness(strData, "-unsafe");
+        const TestSupport::CScopedEnvironment UserFolder("XDG_DATA_HOME", Home.GetPath().c_str());
+        ASSERT_TRUE(Harness.StartAndRun());
+        auto& Saves = *Base::DynamicCast<TD::CSaveManager>(Harness.Game().GetProfileManager(), true);
+        ASSERT_NE(Saves.CreateNewSave("Anne"), nullptr);
+        Harness.Game().GetStatManager()->m_uWrenchUses = 7;
+        EXPECT_EQ(Harness.Finish(), 0);
+    }
+    TestSupport::CGameHarness Harness(strData, "-unsafe");
+    const TestSupport::CScopedEnvironment UserFolder("XDG_DATA_HOME", Home.GetPath().c_str());
+    ASSERT_TRUE(Harness.StartAndRun());
+    auto& Saves = *Base::DynamicCast<TD::CSaveManager>(Harness.Game().GetProfileManager(), true);
+    Saves.ParseDirForSaves();
+    ASSERT_EQ(Saves.GetSaveCount(), 1u);
+    const auto* pSave = Base::DynamicCast<TD::CTDSave>(Saves.GetSave(0), true);
+    EXPECT_EQ(pSave->GetRecord().m_Statistics.m_uWrenchUses, 7u);
+    EXPECT_EQ(Harness.Finish(), 0);
 }
 
 // One name given to two resources: a second style naming the shipped font's
