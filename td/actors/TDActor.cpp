@@ -568,11 +568,35 @@ void CTDActor::SpawnGeneratedActor()
     CTDActorManager* pManager = GetGameServices().GetActorManager();
     if (pTemplate == nullptr || !pTemplate->GetGeneratedActorTemplate().IsValidHandle() || pManager == nullptr)
         return;
+    const Engine::CTypedResourceHandle<CTDActorTemplate>& Generated = pTemplate->GetGeneratedActorTemplate();
+    // Templates that name each other round would have every actor they
+    // generate generate again, each as often as its messages come: the field
+    // would fill without end. A line of generated actors goes no further
+    // than the template it would make a second time; any line without such
+    // a loop is as long as its templates make it.
+    for (const Engine::CTypedResourceHandle<CTDActorTemplate>& Made : m_GeneratedLine)
+    {
+        if (Made.Get() == nullptr || Made.Get() != Generated.Get())
+            continue;
+        static std::set<Base::CString> s_Told;
+        const Base::CString strFile = DataFile::NameOf(*Generated.Get());
+        if (s_Told.insert(strFile).second)
+            Base::CLogger::GetInstance().Log("Actor template " + strFile +
+                                                 " is generated again by the actors it generates: "
+                                                 "the line stops before it comes round",
+                                             Base::LogLevel::Error);
+        return;
+    }
+    std::vector<Engine::CTypedResourceHandle<CTDActorTemplate>> Line = m_GeneratedLine;
+    Line.push_back(Generated);
+    // The line is the newcomer's before anything of it runs.
     // Without a parent nobody would own the new actor: none is made.
-    if (CTDActor* pActor = pManager->SpawnActor(SActorSpawn<CTDActor>{.m_Template = pTemplate->GetGeneratedActorTemplate(),
-                                                                      .m_Position = m_Position,
-                                                                      .m_pMap = m_pMap,
-                                                                      .m_pParent = GetParentActor()}))
+    if (CTDActor* pActor = pManager->SpawnActor(SActorSpawn<CTDActor>{
+            .m_Template = Generated,
+            .m_Position = m_Position,
+            .m_pMap = m_pMap,
+            .m_pParent = GetParentActor(),
+            .m_Prepare = [&Line](CTDActor& _Actor) { _Actor.m_GeneratedLine = std::move(Line); }}))
         pActor->Generate();
 }
 

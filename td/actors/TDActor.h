@@ -179,7 +179,9 @@ public:
     bool IsVacuumed() const { return m_bVacuumed; }
     const CFloat2& GetVacuumTarget() const { return m_VacuumTarget; }
 
-    // The template's generated actor, placed here as a sibling of this one.
+    // The template's generated actor, placed here as a sibling of this one;
+    // none when this actor was itself generated from a line of templates
+    // that already made that one (templates naming each other round).
     void SpawnGeneratedActor();
 
     // A state that is a class of the level's script program; the level
@@ -274,6 +276,10 @@ private:
     mutable Engine::CJoint* m_pPivotJoint = nullptr;
     mutable bool m_bPivotSearched = false;
     Engine::CTypedResourceHandle<CTDActorTemplate> m_Template;
+    // The templates of the generated actors that led to this one, this
+    // one's last; empty for an actor no other generated. Held, so that a
+    // template let go meanwhile cannot be mistaken for a new one.
+    std::vector<Engine::CTypedResourceHandle<CTDActorTemplate>> m_GeneratedLine;
     std::vector<std::unique_ptr<Game::CModifier>> m_Modifiers;
     uint32_t m_uRenderKey = 0;
     CFloat2 m_VacuumTarget;

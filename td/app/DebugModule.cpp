@@ -85,6 +85,7 @@ void CDebugModule::DropForms()
     // Taken out of the map first: a form's hiding may reach back here.
     std::map<const CTDActor*, std::unique_ptr<Game::CGameForm>> Forms;
     Forms.swap(m_Forms);
+    m_FormActors.clear();
     for (auto& [pActor, pForm] : Forms)
         if (pForm->IsShown())
             pForm->Hide();
@@ -106,6 +107,7 @@ void CDebugModule::AddCreepForm(CCreep* _pCreep)
     auto pForm = std::make_unique<CDebugCreepForm>(
         this, Base::CCRCString(Base::CString("DebugCreepForm ") + Base::ConvertToString(m_uFormCounter)), _pCreep);
     pForm->Show();
+    m_FormActors[pForm.get()] = _pCreep;
     m_Forms[_pCreep] = std::move(pForm);
     ++m_uFormCounter;
 }
@@ -117,6 +119,7 @@ void CDebugModule::AddTowerForm(CTower* _pTower)
     auto pForm = std::make_unique<CDebugTowerForm>(
         this, Base::CCRCString(Base::CString("DebugTowerForm ") + Base::ConvertToString(m_uFormCounter)), _pTower);
     pForm->Show();
+    m_FormActors[pForm.get()] = _pTower;
     m_Forms[_pTower] = std::move(pForm);
     ++m_uFormCounter;
 }
@@ -139,6 +142,7 @@ void CDebugModule::RemoveForm(const CTDActor* _pActor)
         return;
     std::unique_ptr<Game::CGameForm> pForm = std::move(oIter->second);
     m_Forms.erase(oIter);
+    m_FormActors.erase(pForm.get());
     if (pForm->IsShown())
         pForm->Hide();
 }
@@ -147,14 +151,16 @@ void CDebugModule::OnChildRemoved(Base::CActor* _pChild)
 {
     GUI::CGuiModule::OnChildRemoved(_pChild);
     // The module's own removals (hiding) take the form out of the list first.
-    for (auto oIter = m_Forms.begin(); oIter != m_Forms.end(); ++oIter)
-    {
-        if (oIter->second.get() != _pChild)
-            continue;
-        static_cast<void>(oIter->second.release());
-        m_Forms.erase(oIter);
+    const auto oActor = m_FormActors.find(_pChild);
+    if (oActor == m_FormActors.end())
         return;
-    }
+    ++m_uVisited;
+    const auto oForm = m_Forms.find(oActor->second);
+    m_FormActors.erase(oActor);
+    if (oForm == m_Forms.end() || oForm->second.get() != _pChild)
+        return;
+    static_cast<void>(oForm->second.release());
+    m_Forms.erase(oForm);
 }
 
 Game::CGameForm* CDebugModule::FindForm(const CTDActor* _pActor) const

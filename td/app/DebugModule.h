@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "base/EventSubscriber.h"
 #include "base/Handle.h"
@@ -54,6 +55,9 @@ public:
     // Null when the actor has none.
     Game::CGameForm* FindForm(const CTDActor* _pActor) const;
     uint32_t GetFormCounter() const { return m_uFormCounter; }
+    // The entries of the form list looked at to tell which form a child
+    // leaving the module was, since it was made.
+    uint64_t GetFormsVisited() const { return m_uVisited; }
 
 protected:
     // A shown form the tree takes from the module (the module destroyed with
@@ -75,8 +79,12 @@ private:
     Base::CEventMemberSubscriber<CDebugModule, void(CTower*)> m_TowerCreatedSubscriber;
     Base::CEventMemberSubscriber<CDebugModule, void(CTower*)> m_TowerDestroyedSubscriber;
     std::map<const CTDActor*, std::unique_ptr<Game::CGameForm>> m_Forms;
+    // The actor of each form in m_Forms: a child leaving is found at once,
+    // however many forms there are.
+    std::unordered_map<const Base::CActor*, const CTDActor*> m_FormActors;
     // The map the four actor listeners are on, while it lives.
     Base::CHandle<Base::CActor> m_Map;
     uint32_t m_uFormCounter = 0;
+    uint64_t m_uVisited = 0;
 };
 } // namespace TD

@@ -183,6 +183,23 @@ TEST_F(DebugModuleFixture, FormsComeAndGoWithTheirActors)
     EXPECT_NE(Module().FindForm(pLate), nullptr);
 }
 
+// Creeps leaving one by one cost the module one look each at its forms,
+// however many it shows.
+TEST_F(DebugModuleFixture, FormsLeavingOneByOneAreEachFoundAtOnce)
+{
+    constexpr size_t uCreeps = 40;
+    std::vector<TD::CCreep*> Creeps;
+    for (size_t i = 0; i < uCreeps; ++i)
+        Creeps.push_back(PlaceCreep(TileCenter(3, 1)));
+    Module().OnShowDebug();
+    ASSERT_EQ(Module().GetFormCount(), uCreeps);
+    const uint64_t uBefore = Module().GetFormsVisited();
+    for (TD::CCreep* pCreep : Creeps)
+        pCreep->Despawn();
+    EXPECT_EQ(Module().GetFormCount(), 0u);
+    EXPECT_LE(Module().GetFormsVisited() - uBefore, uCreeps);
+}
+
 // The level goes with its field while forms are shown; the next level's
 // field gets forms of its own, and hiding them touches nothing of the old.
 TEST_F(DebugModuleFixture, ALevelChangeDropsTheFormsAndLeavesTheField)

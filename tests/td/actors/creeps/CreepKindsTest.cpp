@@ -357,6 +357,43 @@ TEST_F(CreepKindsTest, DeathSpawnsTheGeneratedActorExceptForTheRedNinjaWhoseMess
     EXPECT_EQ(ChildrenOf<TD::CCreep>().size(), uBefore + 1);
 }
 
+// Red ninjas whose generated actor is their own template, or two templates
+// naming each other: every ninja gets the spawn message each round. The line
+// of generated actors stops where it would make a template it already made,
+// so the ninja set out still makes one per message and the field grows by
+// rounds, never doubling.
+TEST_F(CreepKindsTest, AGeneratedLineStopsBeforeATemplateItAlreadyMade)
+{
+    auto Self = KindTemplate("NinjaRed", 1.0f);
+    auto First = KindTemplate("NinjaRed", 2.0f);
+    auto Second = KindTemplate("NinjaRed", 3.0f);
+    Self->SetGeneratedActorTemplate(Self);
+    First->SetGeneratedActorTemplate(Second);
+    Second->SetGeneratedActorTemplate(First);
+    // The ninjas in play after each round.
+    const std::pair<float, std::vector<size_t>> Cases[] = {{1.0f, {2, 3, 4, 5}}, {2.0f, {2, 4, 7, 11}}};
+    for (const auto& [fSpeed, Counts] : Cases)
+    {
+        SCOPED_TRACE(fSpeed);
+        for (TD::CRedNinja* pOld : ChildrenOf<TD::CRedNinja>())
+            pOld->Despawn();
+        SetOut("NinjaRed", EntranceAt(2), fSpeed);
+        for (const size_t uCount : Counts)
+        {
+            for (TD::CRedNinja* pNinja : ChildrenOf<TD::CRedNinja>())
+                if (!pNinja->IsDespawning())
+                    pNinja->OnAnimationMessage(Message(TD::CRedNinja::SpawnMessageType));
+            size_t uInPlay = 0;
+            for (const TD::CRedNinja* pNinja : ChildrenOf<TD::CRedNinja>())
+                uInPlay += pNinja->IsDespawning() ? 0 : 1;
+            EXPECT_EQ(uInPlay, uCount);
+        }
+    }
+    // The templates hold each other: let go.
+    for (auto* pTemplate : {Self.Get(), First.Get(), Second.Get()})
+        pTemplate->SetGeneratedActorTemplate({});
+}
+
 TEST_F(CreepKindsTest, AKilledClownOverclocksTheActiveTowersAroundIt)
 {
     const auto [pNear, pInactive, pFar] = PlaceTowersAroundTile2();
