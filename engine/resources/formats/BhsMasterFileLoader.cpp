@@ -1,5 +1,7 @@
 #include "engine/resources/formats/BhsMasterFileLoader.h"
 
+#include <algorithm>
+
 #include "base/Assert.h"
 #include "base/Exception.h"
 #include "base/StreamReader.h"
@@ -47,12 +49,23 @@ void CBhsMasterFileLoader::Load(const CResourceHandle& _Resource, Base::CStreamR
     CBhsChunk* pNames = Document.GetRoot()->FindChild(MasterFileChunk::Names);
     if (pNames != nullptr && pNames->IsValid())
     {
+        // The names stand for the entries one by one. Any other count names
+        // nothing: kept, they would be saved beside whatever entries a later
+        // SetCRC adds once the counts happened to agree, and a chunk of empty
+        // names would cost far more memory than its bytes.
+        const size_t Wanted = Data->GetEntryCount() - std::min(Data->GetEntryCount(), Data->GetNames().GetSize());
+        Base::CArray<Base::CFileName> Names;
         Base::CStreamReader& Reader = pNames->GetReader();
-        while (Reader.GetPosition() < pNames->GetDataSize())
+        while (Reader.GetPosition() < pNames->GetDataSize() && Names.GetSize() <= Wanted)
         {
             Base::CString strName;
             Reader.ReadString(strName);
-            Data->AddName(Base::CFileName(strName));
+            Names.Add(Base::CFileName(strName));
+        }
+        if (Names.GetSize() == Wanted)
+        {
+            for (const Base::CFileName& Name : Names)
+                Data->AddName(Name);
         }
     }
 }

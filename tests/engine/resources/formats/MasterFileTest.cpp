@@ -231,7 +231,7 @@ TEST_F(MasterFileTest, DamagedOrOddChunksContributeNothing)
         {"no chunks", {}, 0, 0, false},
         {"other chunks only", {{Engine::MakeChunkID("XTRA"), Pair(uKey, 5)}}, 0, 0, false},
         {"names only",
-         {{Engine::MasterFileChunk::Names, std::string("Data\\a.png\0Data\\b.png\0", 22)}}, 0, 2, false},
+         {{Engine::MasterFileChunk::Names, std::string("Data\\a.png\0Data\\b.png\0", 22)}}, 0, 0, false},
         {"names without the last zero",
          {{Engine::MasterFileChunk::CRCs, Pair(uKey, 5)},
           {Engine::MasterFileChunk::Names, std::string("Data\\a.png")}},
@@ -250,6 +250,32 @@ TEST_F(MasterFileTest, DamagedOrOddChunksContributeNothing)
             EXPECT_EQ(Back->GetCRC("Data/a.png").GetValue(), 5u);
         }
     }
+}
+
+// Names are kept only as one per entry: names that stand for no entry (a
+// table without them, or more names than entries) name nothing, must not be
+// written beside the entries a later save adds, and cost no memory for each.
+TEST_F(MasterFileTest, NamesThatMatchNoEntryAreDroppedAndNeverSavedWithLaterOnes)
+{
+    const uint32_t uKey = CMasterFileData::GetNameKey("Data/a.png").GetValue();
+    CTypedResourceHandle<CMasterFileData> Data = Load(
+        FileWithChunks({{Engine::MasterFileChunk::Names, std::string("Data\\a.png\0Data\\b.png\0", 22)}}),
+        "NamesOnly.bhsmasterfile");
+    EXPECT_EQ(Data->GetNames().GetSize(), 0u);
+    Data->SetCRC("Data/x.png", Base::CCRC32(1));
+    Data->SetCRC("Data/y.png", Base::CCRC32(2));
+    CTypedResourceHandle<CMasterFileData> Back = Load(Save(Data), "Back.bhsmasterfile");
+    EXPECT_EQ(Back->GetEntryCount(), 2u);
+    EXPECT_TRUE(Back->GetNames().IsEmpty());
+
+    // A megabyte of empty names beside one entry.
+    CTypedResourceHandle<CMasterFileData> Flood =
+        Load(FileWithChunks({{Engine::MasterFileChunk::CRCs, Pair(uKey, 5)},
+                             {Engine::MasterFileChunk::Names, std::string(1u << 20, '\0')}}),
+             "Flood.bhsmasterfile");
+    EXPECT_EQ(Flood->GetEntryCount(), 1u);
+    EXPECT_EQ(Flood->GetNames().GetSize(), 0u);
+    EXPECT_EQ(Flood->GetCRC("Data/a.png").GetValue(), 5u);
 }
 
 // The master file is what tells a changed file: one whose chunk tree does
