@@ -53,7 +53,7 @@ void CSwfMeshParser::ProcessTag(CTag* _pTag)
     const int Code = _pTag->GetCode();
     if (Code == Tag::PlaceObject || Code == Tag::PlaceObject3)
     {
-        BASE_ASSERT(0);
+        SwfReport("0");
         return;
     }
     if (Code != Tag::PlaceObject2)
@@ -62,12 +62,12 @@ void CSwfMeshParser::ProcessTag(CTag* _pTag)
     if (!pPlace->HasCharacter())
         return;
     if (pPlace->m_bMove)
-        BASE_ASSERT(0);
+        SwfReport("0");
     const int Id = pPlace->GetCharacterID();
     CTag* pCharacter = FindCharacter(Id);
     if (pCharacter == nullptr)
     {
-        BASE_ASSERT_MSG(0, "An SWF placement names a character that is not defined");
+        SwfReport("0", "An SWF placement names a character that is not defined");
         return;
     }
     SwfCast<CCharacterTag>(pCharacter, true);
@@ -97,7 +97,7 @@ void CSwfMeshParser::ProcessTag(CTag* _pTag)
     }
     else
     {
-        BASE_ASSERT(0);
+        SwfReport("0");
         // Another kind of character counts only as a further placement of
         // an entry that already exists.
         if (m_Shapes.count(Id) == 0 || m_Shapes[Id].m_Quads.empty())
@@ -113,7 +113,8 @@ void CSwfMeshParser::ProcessTag(CTag* _pTag)
     m_Placements.emplace_back(Id, uIndex);
     if (!pPlace->GetName().empty() && (CharacterCode == Tag::DefineShape || CharacterCode == Tag::DefineSprite))
     {
-        BASE_ASSERT(Base::CHierarchicalName::IsValidHierarchicalName(pPlace->GetName()));
+        if (!Base::CHierarchicalName::IsValidHierarchicalName(pPlace->GetName()))
+            SwfReport("Base::CHierarchicalName::IsValidHierarchicalName(pPlace->GetName())");
         Entry.m_strName = pPlace->GetName();
     }
 }

@@ -19,6 +19,8 @@ bool CSwfParser::ReadHeader(CSwfStreamReader& _Reader)
 
 bool CSwfParser::Parse(CSwfStreamReader& _Reader)
 {
+    // A damaged file could otherwise say the same for each of its tags.
+    const CSwfReportBudget Budget;
     try
     {
         if (!ReadHeader(_Reader))
@@ -88,7 +90,7 @@ std::vector<int> CSwfParser::GetSpriteAncestors(int _Id, bool* _pbReachesMain) c
         const auto Iter = m_SpriteParents.find(Current);
         if (Iter == m_SpriteParents.end())
         {
-            BASE_ASSERT_MSG(0, "An SWF clip has no known parent");
+            SwfReport("0", "An SWF clip has no known parent");
             break;
         }
         Current = Iter->second;
@@ -100,7 +102,7 @@ std::vector<int> CSwfParser::GetSpriteAncestors(int _Id, bool* _pbReachesMain) c
         }
         if (!Seen.insert(Current).second)
         {
-            BASE_ASSERT_MSG(0, "SWF clips contain each other");
+            SwfReport("0", "SWF clips contain each other");
             break;
         }
         Ancestors.push_back(Current);

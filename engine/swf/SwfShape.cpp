@@ -69,7 +69,7 @@ void CStyleChangeRecord::Read(CSwfStreamReader& _Reader)
                 pTag->SetCurrentFillStyle(Styles[static_cast<size_t>(m_FillStyle1) - 1]);
             else
             {
-                BASE_ASSERT_MSG(0, "A shape selects a fill style it does not have");
+                SwfReport("0", "A shape selects a fill style it does not have");
                 pTag->SetDamaged();
             }
         }
@@ -93,7 +93,7 @@ void CStyleChangeRecord::Read(CSwfStreamReader& _Reader)
     if (m_bStateNewStyles)
     {
         // New styles belong to later shape versions than the one read.
-        BASE_ASSERT(0);
+        SwfReport("0");
         m_pShape->m_FillStyles.Read(_Reader);
         m_pShape->m_LineStyles.Read(_Reader);
         _Reader >> m_pShape->m_uNumFillBits >> m_pShape->m_uNumLineBits;

@@ -34,7 +34,7 @@ bool CTag::ReadBody(CSwfStreamReader& _FileReader)
     const uint32_t uLength = GetOwnLength();
     if (!m_Header.IsValid() || m_Header.GetLength() > _FileReader.GetRemaining())
     {
-        BASE_ASSERT_MSG(0, "An SWF tag runs past the end of the file");
+        SwfReport("0", "An SWF tag runs past the end of the file");
         _FileReader.Skip(_FileReader.GetRemaining());
         m_bDamaged = true;
         return false;
@@ -45,7 +45,7 @@ bool CTag::ReadBody(CSwfStreamReader& _FileReader)
     Read(BodyReader);
     if (BodyReader.HasReadPastEnd())
     {
-        BASE_ASSERT_MSG(0, "An SWF tag reads past the end of its body");
+        SwfReport("0", "An SWF tag reads past the end of its body");
         m_bDamaged = true;
     }
     return true;
@@ -83,7 +83,7 @@ void CDefineBitsLossLess2Tag::Read(CSwfStreamReader& _Reader)
     // bytes a pixel; saying why beats a zlib error.
     if (IsColorMapped())
     {
-        BASE_ASSERT_MSG(0, ColorMappedMessage);
+        SwfReport("0", ColorMappedMessage);
         return;
     }
     const uint32_t uUsed = _Reader.GetPosition() - uStart;
@@ -93,13 +93,13 @@ void CDefineBitsLossLess2Tag::Read(CSwfStreamReader& _Reader)
         _Reader.ReadBuffer(Compressed, uLength - uUsed);
     if (m_uBitmapWidth > MaxSide || m_uBitmapHeight > MaxSide)
     {
-        BASE_ASSERT_MSG(0, "An SWF bitmap is larger than 1024 x 1024 pixels");
+        SwfReport("0", "An SWF bitmap is larger than 1024 x 1024 pixels");
         return;
     }
     const uint32_t uSize = uint32_t{m_uBitmapWidth} * m_uBitmapHeight * 4u;
     if (uSize == 0 || Compressed.IsEmpty())
     {
-        BASE_ASSERT_MSG(0, "An SWF bitmap has no pixels");
+        SwfReport("0", "An SWF bitmap has no pixels");
         return;
     }
     Base::CCompressionBuffer Inflater;
@@ -108,7 +108,7 @@ void CDefineBitsLossLess2Tag::Read(CSwfStreamReader& _Reader)
         return;
     if (Inflater.GetData().GetSize() != uSize)
     {
-        BASE_ASSERT_MSG(0, "An SWF bitmap's data does not match its size");
+        SwfReport("0", "An SWF bitmap's data does not match its size");
         return;
     }
     m_Pixels = Inflater.GetData();
@@ -149,7 +149,8 @@ void CPlaceObject2Tag::Read(CSwfStreamReader& _Reader)
     if (m_bHasClipDepth)
         _Reader >> m_uClipDepth;
     // Clip actions are not read; the body reader drops what is left of them.
-    BASE_ASSERT(!m_bHasClipActions);
+    if (m_bHasClipActions)
+        SwfReport("!m_bHasClipActions");
 }
 
 void CFrameLabelTag::Read(CSwfStreamReader& _Reader)

@@ -5,6 +5,42 @@
 
 namespace Engine::Swf
 {
+namespace
+{
+CSwfReportBudget* s_pCurrentBudget = nullptr;
+} // namespace
+
+CSwfReportBudget::CSwfReportBudget() : m_pOuter(s_pCurrentBudget)
+{
+    s_pCurrentBudget = this;
+}
+
+CSwfReportBudget::~CSwfReportBudget()
+{
+    s_pCurrentBudget = m_pOuter;
+    if (m_uReports > Told)
+    {
+        const Base::CString strMessage =
+            "and " + Base::ConvertToString(m_uReports - Told) + " more reports on this SWF file";
+        Base::AssertMsg(false, "0", strMessage.c_str(), "", 0);
+    }
+}
+
+bool CSwfReportBudget::Take()
+{
+    return s_pCurrentBudget == nullptr || ++s_pCurrentBudget->m_uReports <= Told;
+}
+
+void SwfReport(const char* _szExpression, const char* _szMessage)
+{
+    if (!CSwfReportBudget::Take())
+        return;
+    if (_szMessage != nullptr)
+        Base::AssertMsg(false, _szExpression, _szMessage, "", 0);
+    else
+        Base::Assert(false, _szExpression, "", 0);
+}
+
 void CSwfRect::Read(CSwfStreamReader& _Reader)
 {
     const uint32_t uBits = _Reader.ReadBits(5);

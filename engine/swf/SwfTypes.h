@@ -11,6 +11,31 @@ namespace Engine::Swf
 {
 class CSwfStreamReader;
 
+// What a damaged or unusable file may say once for each of its tags: while
+// a budget stands (a parse), its first reports are told and the rest only
+// counted, then told in one line when the budget goes. Without one, every
+// report is told.
+class CSwfReportBudget
+{
+public:
+    static constexpr uint32_t Told = 16;
+
+    CSwfReportBudget();
+    ~CSwfReportBudget();
+    CSwfReportBudget(const CSwfReportBudget&) = delete;
+    CSwfReportBudget& operator=(const CSwfReportBudget&) = delete;
+
+    // Whether a report may be told now; counts it.
+    static bool Take();
+
+private:
+    CSwfReportBudget* m_pOuter;
+    uint32_t m_uReports = 0;
+};
+
+// An assertion report (_szMessage may be null) within the budget.
+void SwfReport(const char* _szExpression, const char* _szMessage = nullptr);
+
 // A value of an SWF record that reads itself.
 class CSwfType
 {

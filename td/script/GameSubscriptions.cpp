@@ -13,7 +13,8 @@ CGameSubscriptions& CGameSubscriptions::Get()
 }
 
 void CGameSubscriptions::Track(void* _pOwner, Base::SHandleId _OwnerId, void* _pKey, void* _pSubscriber,
-                               RemoveFunction _pRemove, ReleaseFunction _pRelease, const void* _pModule)
+                               RemoveFunction _pRemove, ReleaseFunction _pRelease, const void* _pModule,
+                               ModuleFunction _pModuleOf)
 {
     // Looked over only once the list has doubled since the last look: each
     // subscription pays a bounded share, and the entries of gone owners
@@ -25,7 +26,8 @@ void CGameSubscriptions::Track(void* _pOwner, Base::SHandleId _OwnerId, void* _p
     }
     // Among entries of the same owner and key the newest goes last.
     m_Entries.emplace(SKey{_pOwner, _pKey},
-                      SEntry{_pOwner, _OwnerId, _pKey, _pSubscriber, _pRemove, _pRelease, _pModule, m_uNextSerial++});
+                      SEntry{_pOwner, _OwnerId, _pKey, _pSubscriber, _pRemove, _pRelease, _pModule, _pModuleOf,
+                             m_uNextSerial++});
 }
 
 void CGameSubscriptions::ForgetModule(const void* _pModule)
@@ -36,7 +38,7 @@ void CGameSubscriptions::ForgetModule(const void* _pModule)
     std::vector<SEntry> Gone;
     for (auto oEntry = m_Entries.begin(); oEntry != m_Entries.end();)
     {
-        if (oEntry->second.m_pModule != _pModule)
+        if (!RunsModule(oEntry->second, _pModule))
         {
             ++oEntry;
             continue;
@@ -94,6 +96,14 @@ void CGameSubscriptions::SortBySerial(std::vector<SEntry>& _Entries)
 {
     std::sort(_Entries.begin(), _Entries.end(),
               [](const SEntry& _A, const SEntry& _B) { return _A.m_uSerial < _B.m_uSerial; });
+}
+
+bool CGameSubscriptions::RunsModule(const SEntry& _Entry, const void* _pModule)
+{
+    // The handler holds its function, so asking it is safe whatever its
+    // owner became.
+    return _Entry.m_pModule == _pModule ||
+           (_Entry.m_pModuleOf != nullptr && _Entry.m_pModuleOf(_Entry.m_pKey) == _pModule);
 }
 
 bool CGameSubscriptions::IsOwnerAlive(const SEntry& _Entry)

@@ -22,6 +22,8 @@ class CGameSubscriptions
 public:
     using RemoveFunction = void (*)(void* _pOwner, void* _pHandler);
     using ReleaseFunction = void (*)(void* _pHandler);
+    // The module whose function the script handler _pKey runs now.
+    using ModuleFunction = const void* (*)(void* _pKey);
 
     static CGameSubscriptions& Get();
 
@@ -29,11 +31,14 @@ public:
     // just added to the owner's event with a reference the entry keeps.
     // _OwnerId null: an owner that outlives the script engine. _pRemove
     // takes it out of that event again and names the event.
-    // _pModule: the script module whose function the handler runs.
+    // _pModule: the script module whose function the handler runs;
+    // _pModuleOf, when given, tells it again later, since a script may give
+    // a handler its function after registering it.
     void Track(void* _pOwner, Base::SHandleId _OwnerId, void* _pKey, void* _pSubscriber, RemoveFunction _pRemove,
-               ReleaseFunction _pRelease, const void* _pModule = nullptr);
-    // Every handler running a function of that module is taken out of its
-    // event and let go: the program of the module is going.
+               ReleaseFunction _pRelease, const void* _pModule = nullptr, ModuleFunction _pModuleOf = nullptr);
+    // Every handler that ran a function of that module when it was
+    // registered, or runs one now, is taken out of its event and let go: the
+    // program of the module is going.
     void ForgetModule(const void* _pModule);
     // The first matching entry is taken out of its event and let go; false
     // when there is none.
@@ -58,6 +63,7 @@ private:
         RemoveFunction m_pRemove;
         ReleaseFunction m_pRelease;
         const void* m_pModule;
+        ModuleFunction m_pModuleOf;
         // Tells the order the entries were made in.
         uint64_t m_uSerial;
     };
@@ -65,6 +71,7 @@ private:
     using SKey = std::pair<void*, void*>;
 
     static bool IsOwnerAlive(const SEntry& _Entry);
+    static bool RunsModule(const SEntry& _Entry, const void* _pModule);
     // Entries of owners that are gone.
     void Prune();
     // In the order the entries were made.
@@ -109,6 +116,7 @@ template <class T, class Handler, auto Register, auto Unregister> struct SGameEv
         (static_cast<T*>(_pOwner)->*Unregister)(static_cast<Handler*>(_pHandler));
     }
     static void Release(void* _pHandler) { static_cast<Handler*>(_pHandler)->Release(); }
+    static const void* Module(void* _pHandler) { return ModuleOf(static_cast<Handler*>(_pHandler)); }
 
     static void Subscribe(T* _pOwner, Handler* _pHandler)
     {
@@ -117,7 +125,7 @@ template <class T, class Handler, auto Register, auto Unregister> struct SGameEv
         _pHandler->AddRef();
         (_pOwner->*Register)(_pHandler);
         CGameSubscriptions::Get().Track(_pOwner, OwnerIdOf(_pOwner), _pHandler, _pHandler, &Remove, &Release,
-                                        ModuleOf(_pHandler));
+                                        ModuleOf(_pHandler), &Module);
     }
     static void Unsubscribe(T* _pOwner, Handler* _pHandler)
     {
@@ -133,6 +141,7 @@ template <class T, class Handler, class Relay, auto Register, auto Unregister> s
 {
     static void Remove(void* _pOwner, void* _pRelay) { (static_cast<T*>(_pOwner)->*Unregister)(static_cast<Relay*>(_pRelay)); }
     static void Release(void* _pRelay) { delete static_cast<Relay*>(_pRelay); }
+    static const void* Module(void* _pHandler) { return ModuleOf(static_cast<Handler*>(_pHandler)); }
 
     static void Subscribe(T* _pOwner, Handler* _pHandler)
     {
@@ -141,7 +150,7 @@ template <class T, class Handler, class Relay, auto Register, auto Unregister> s
         auto* pRelay = new Relay(_pHandler);
         (_pOwner->*Register)(pRelay);
         CGameSubscriptions::Get().Track(_pOwner, OwnerIdOf(_pOwner), _pHandler, pRelay, &Remove, &Release,
-                                        ModuleOf(_pHandler));
+                                        ModuleOf(_pHandler), &Module);
     }
     static void Unsubscribe(T* _pOwner, Handler* _pHandler)
     {

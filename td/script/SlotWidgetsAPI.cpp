@@ -28,8 +28,11 @@ struct SReuseSubscription
     Base::SHandleId m_SlotId;
     CDeckSlot* m_pSlot;
     ReuseHandler* m_pHandler;
-    // The script module whose function the handler runs.
+    // The script module whose function the handler ran when it was
+    // registered; a script may give it its function only afterwards.
     const void* m_pModule;
+
+    bool RunsModule(const void* _pModule) const { return m_pModule == _pModule || ModuleOf(m_pHandler) == _pModule; }
 
     CDeckSlot* LiveSlot() const
     {
@@ -177,7 +180,7 @@ void ForgetSlotWidgetHandlersOf(const void* _pModule)
     auto oEnd = std::remove_if(List.begin(), List.end(),
                                [&Gone, _pModule](const SReuseSubscription& _Entry)
                                {
-                                   if (_Entry.m_pModule != _pModule)
+                                   if (!_Entry.RunsModule(_pModule))
                                        return false;
                                    Gone.push_back(_Entry);
                                    return true;

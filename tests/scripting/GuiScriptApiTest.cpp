@@ -1411,6 +1411,41 @@ void UseButton() { g_Button.Show(); Record("after"); }
     }
 }
 
+// A program going takes out the handlers running its functions, also one
+// given its function only after it was registered on a window that stays.
+// DISABLED: the GUI's subscriptions judge a handler's program at its
+// registration only.
+TEST_F(GuiScriptApiTest, DISABLED_AHandlerArmedAfterItsRegistrationGoesWithItsProgram)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class CClick : IEventHandler
+{
+    void OnClick(CButton@ b) { Record("click"); }
+}
+CClick g_Click;
+CButtonEventHandler@ g_Handler;
+void main()
+{
+    CForm@ f = CreateForm("Form", "Kept");
+    CButton@ b = CreateButton("Button", "Late");
+    f.AddChildOnEnd(b);
+    CSize2f s; s.width = 100; s.height = 100; b.SetAbsoluteSize(s);
+    CGuiModule@ m = GetGuiManager().CreateModule("Kept");
+    m.ActivateInputHandle(); m.AddForm(f); f.Show();
+    @g_Handler = CButtonEventHandler();
+    b.RegisterToEventClick(g_Handler);
+    g_Handler.SetCallback(g_Click, ButtonEvent(g_Click.OnClick));
+}
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    ASSERT_TRUE(pProgram->Execute({}));
+    Records().clear();
+    Scripting::GuiBinding::CGuiSubscriptions::ForgetModule(pProgram->GetModule());
+    m_Harness.Click(50, 50);
+    EXPECT_TRUE(Records().empty());
+    m_Harness.Gui().DestroyModule(m_Harness.Gui().GetModule("Kept"));
+}
+
 TEST_F(GuiScriptApiTest, AWindowDestroyedWithManySubscriptionsLetsThemGoAndKeepsTheOthers)
 {
     // A script may subscribe one handler as often as it likes; the window's

@@ -69,6 +69,7 @@ void CBomb::Explode()
 {
     m_fExplosionTimer = BoundedWait(SetAnimation(ExplosionAnimation));
     m_bTicking = false;
+    m_bExploded = true;
     const float fRadius = GetGameServices().GetGameParam(ParamRadius);
     const float fDamage = GetGameServices().GetGameParam(ParamDamage);
     CMap* pMap = GetMap();

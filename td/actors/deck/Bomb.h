@@ -26,6 +26,8 @@ public:
     // The blast radius, in whole tiles.
     uint32_t GetRange() const override;
     void OnSetupDone() override;
+    // Spent once it went off: nothing is left to take apart.
+    bool CanBeDismantled() const override { return !m_bExploded; }
 
     // The damage, the count of the kills, the generated actor.
     void Explode();
@@ -42,5 +44,6 @@ private:
     // -1 until the explosion.
     float m_fExplosionTimer = -1.0f;
     bool m_bTicking = false;
+    bool m_bExploded = false;
 };
 } // namespace TD

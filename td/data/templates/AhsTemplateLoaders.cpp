@@ -567,15 +567,25 @@ bool ReadsKey(const Base::CString& _strKey)
 
 // The format ignores keys it does not know; said aloud, since a misspelt key
 // ("Cots 30") would otherwise leave its value at the default unnoticed.
+// A damaged or foreign file may hold nothing but unknown keys: the first
+// few are named, the rest counted in one line.
+constexpr uint32_t kToldUnknownKeys = 16;
+
 template <class T>
 void ReadFile(const CFileReader& _Reader, T& _Template)
 {
+    uint32_t uUnknown = 0;
     for (const Engine::CAhsNode* pKey = _Reader.GetRoot().GetFirstChild(); pKey != nullptr;
          pKey = pKey->GetNextSibling())
-        if (!ReadsKey<T>(pKey->GetName()))
+        if (!ReadsKey<T>(pKey->GetName()) && ++uUnknown <= kToldUnknownKeys)
             Base::CLogger::GetInstance().Log(DataFile::NameOf(_Reader.GetResource()) + ": unknown key \"" +
                                                  pKey->GetName() + "\" ignored",
                                              Base::LogLevel::Warning, 0);
+    if (uUnknown > kToldUnknownKeys)
+        Base::CLogger::GetInstance().Log(DataFile::NameOf(_Reader.GetResource()) + ": and " +
+                                             Base::ConvertToString(uUnknown - kToldUnknownKeys) +
+                                             " more unknown keys ignored",
+                                         Base::LogLevel::Warning, 0);
     ReadParts(_Reader, _Template);
 }
 } // namespace

@@ -247,6 +247,22 @@ TEST(SwfMeshParserTest, RefusedMeshes)
     }
 }
 
+// A file of many tags the mesh cannot use (old placements, placements of
+// nothing) is told by its first few reports and a count of the rest, not a
+// line a tag.
+TEST(SwfMeshParserTest, ManyUnusableTagsAreToldInAFewLines)
+{
+    CSwfWriter Writer;
+    for (int i = 0; i < 500; ++i)
+        Writer.Add(SwfTag::Make(4, {})).Add(SwfTag::PlaceObject2(Place(1, 99)));
+    Writer.Add(SwfTag::ShowFrame()).Add(SwfTag::End());
+    TestSupport::CAssertionRecorder Recorder;
+    Engine::Swf::CSwfMeshParser Parser;
+    EXPECT_TRUE(Parse(Parser, Writer));
+    EXPECT_LE(Recorder.GetCount(), 20u);
+    EXPECT_TRUE(Recorder.Contains("and 984 more reports on this SWF file"));
+}
+
 TEST(SwfMeshParserTest, ImagesThatCannotBeUsed)
 {
     struct SCase

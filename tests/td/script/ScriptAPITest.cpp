@@ -664,6 +664,36 @@ TEST_F(ScriptAPITest, AHandlerDroppedWhileSubscribedStaysAliveUntilItsSubscripti
     EXPECT_EQ(g_Records.size(), 2u);
 }
 
+// A program going takes out the handlers running its functions, also one
+// given its function only after it was registered: that handler must not
+// keep running a gone level's script.
+TEST_F(ScriptAPITest, AHandlerArmedAfterItsRegistrationGoesWithItsProgram)
+{
+    ASSERT_TRUE(Build(R"(
+class Late : IEventHandler
+{
+    CGearCountChangedHandler@ m_Handler;
+    void OnChange(uint _Old, uint _New) { Record("late"); }
+}
+Late@ g_Late;
+void Subscribe()
+{
+    @g_Late = Late();
+    @g_Late.m_Handler = CGearCountChangedHandler();
+    TestPlayer().RegisterToEventCogCountChanged(g_Late.m_Handler);
+    g_Late.m_Handler.SetCallback(g_Late, GearCountChanged(g_Late.OnChange));
+}
+)"));
+    EXPECT_EQ(Run("void Subscribe()"), "");
+    Player().AddCogs(1);
+    EXPECT_EQ(g_Records, Strings{"late"});
+    g_Records.clear();
+    TD::CGameSubscriptions::Get().ForgetModule(m_pModule);
+    Player().AddCogs(1);
+    EXPECT_TRUE(g_Records.empty());
+    EXPECT_EQ(TD::CGameSubscriptions::Get().GetCount(), 0u);
+}
+
 TEST_F(ScriptAPITest, AHandlerAndItsListenerInACycleAreCollected)
 {
     ASSERT_TRUE(Build(g_szListeners));

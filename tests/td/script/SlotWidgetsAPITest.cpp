@@ -407,6 +407,37 @@ void Again()
     // report handlers left behind.
 }
 
+// A program going takes out the handlers running its functions, also one
+// given its function only after it was registered on a slot.
+TEST_F(SlotWidgetsAPITest, AHandlerArmedAfterItsRegistrationGoesWithItsProgram)
+{
+    ASSERT_TRUE(Build(R"(
+class CHud : IEventHandler
+{
+    void OnReady(CDeckSlot@ _Slot) { Record("ready"); }
+}
+CHud g_Hud;
+CReuseTimeOverEventHandler@ g_Ready;
+void Make()
+{
+    CDeckSlot@ Slot = CreateDeckSlot("HudDeckSlot", "Deck0");
+    TestForm().AddChildOnEnd(Slot);
+    @g_Ready = CReuseTimeOverEventHandler();
+    Slot.RegisterToEventReuseTimeOver(g_Ready);
+    g_Ready.SetCallback(g_Hud, ReuseTimeOverEvent(g_Hud.OnReady));
+}
+)"));
+    EXPECT_EQ(Run("Make"), "");
+    TD::CDeckSlot* pSlot = FirstDeckSlot();
+    ASSERT_NE(pSlot, nullptr);
+    TD::ForgetSlotWidgetHandlersOf(m_pModule);
+    EXPECT_EQ(TD::GetSlotWidgetSubscriptionCount(), 0u);
+    pSlot->SetReuseTime(0.5f);
+    pSlot->Reuse();
+    pSlot->Update(1.0f);
+    EXPECT_TRUE(g_Records.empty());
+}
+
 // A script subscribing many handlers does not look over every earlier
 // subscription for a gone slot each time.
 TEST_F(SlotWidgetsAPITest, ManySubscriptionsLookForGoneSlotsAtACostLinearInTheirNumber)

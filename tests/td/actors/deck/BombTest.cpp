@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/EventSubscriber.h"
+#include "td/actors/objects/Gear.h"
 #include "tests/td/actors/towers/TowerFixture.h"
 
 using TowerTest::TileCenter;
@@ -108,6 +109,20 @@ TEST_F(BombTest, ACreepSentAwayByAnotherDeathInTheBlastIsNeitherHurtNorCounted)
     PlaceBomb(TileCenter(2, 2))->Explode();
     EXPECT_EQ(OnFirst.m_iDeaths + OnSecond.m_iDeaths, 1);
     EXPECT_EQ(m_Exploded.m_Kills, std::vector<uint32_t>{1u});
+}
+
+// Once gone off, the bomb is spent: the wrench finds nothing in it to give
+// back while its explosion plays.
+TEST_F(BombTest, AnExplodedBombGivesNoGear)
+{
+    TD::CBomb* pBomb = PlaceBomb(TileCenter(2, 2));
+    ASSERT_TRUE(pBomb->GetDeckTemplate()->GetGearTemplate().IsValidHandle());
+    EXPECT_TRUE(pBomb->CanBeDismantled());
+    pBomb->Explode();
+    EXPECT_FALSE(pBomb->CanBeDismantled());
+    pBomb->Dismantle();
+    EXPECT_FALSE(pBomb->IsDestroyed());
+    EXPECT_TRUE(ChildrenOf<TD::CGear>().empty());
 }
 
 TEST_F(BombTest, RadiusZeroExplodesWithoutDamageOrEvent)

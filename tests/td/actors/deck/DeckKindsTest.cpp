@@ -526,6 +526,22 @@ TEST_F(DeckKindsTest, MineArmedAfterRisingHurtsOnlyTheNearestCreepOnItsTile)
     EXPECT_FLOAT_EQ(pNear->GetLife(), 85.0f);
 }
 
+// Once gone off, the mine is spent: the wrench finds nothing in it to give
+// back while its explosion plays. DISABLED: a mine stays dismantlable
+// after it went off.
+TEST_F(DeckKindsTest, DISABLED_AnExplodedMineGivesNoGear)
+{
+    SetGameParam(DeckTest::MineActivation, 0.0f);
+    TD::CMine* pMine = PlaceKind<TD::CMine>("Mine", TileCenter(2, 3));
+    ASSERT_TRUE(pMine->GetDeckTemplate()->GetGearTemplate().IsValidHandle());
+    PlaceCreep(TileCenter(2, 3));
+    PastSetup();
+    ASSERT_TRUE(RunUntil([&] { return pMine->GetAnimationName() == "Explosion"; }, 2.0f));
+    EXPECT_FALSE(pMine->CanBeDismantled());
+    pMine->Dismantle();
+    EXPECT_FALSE(pMine->IsDestroyed());
+}
+
 // A dying alien still lying on the tile sets nothing off: the armed mine
 // goes off under the live one beside it.
 TEST_F(DeckKindsTest, AnArmedMineIsNotSpentOnADyingCreep)

@@ -389,6 +389,22 @@ TEST_F(TemplateFileTest, UnknownKeysAreIgnoredWithAWarningNamingFileAndKey)
     EXPECT_EQ(Log.Count("[Warning]"), 4u);
 }
 
+// A file of many unknown keys (a damaged or foreign one) tells the first
+// few by name and the rest in one line, not one line each.
+TEST_F(TemplateFileTest, ManyUnknownKeysAreToldInAFewLines)
+{
+    std::string strBody = "ROOT\n{\nClassName X\n";
+    for (int i = 0; i < 2000; ++i)
+        strBody += "Junk" + std::to_string(i) + " 1\n";
+    TestSupport::CLogRecorder Log;
+    auto Actor = Load<TD::CTDActorTemplate>("Data/U/Junk.ahsactortemplate", strBody + "}\n");
+    ASSERT_NE(Actor.Get(), nullptr);
+    EXPECT_EQ(Actor->GetClassName(), "X");
+    EXPECT_EQ(Log.Count("unknown key \"Junk0\" ignored"), 1u);
+    EXPECT_LE(Log.Count("[Warning]"), 20u);
+    EXPECT_EQ(Log.Count("and 1984 more unknown keys ignored"), 1u);
+}
+
 TEST_F(TemplateFileTest, AbsentKeysKeepTheDefaults)
 {
     const std::string strCommon = "ROOT\n{\nClassName X\nSkin Data/Skins/Cow.ahsskin\n";
