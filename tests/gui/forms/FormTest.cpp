@@ -332,7 +332,10 @@ TEST_F(FormTest, AChildTakenAwayByAnEarlierChildsHandlerIsNotAskedAndTheRestAre)
                 if (bDestroy)
                     GUI::DestroyWindow(pTaken);
                 else
+                {
+                    pParent->RemoveChild(pTaken);
                     pOther->AddChildOnEnd(pTaken);
+                }
             };
             m_Harness.MoveMouse(10, 10);
             EXPECT_EQ(pFirst->m_uOffers, 1u);
