@@ -349,8 +349,13 @@ void CWindow::OnStatesChanged(uint32_t /*_PreviousStates*/)
 
 void CWindow::Update(float _fDeltaTime)
 {
-    for (CWindow* pChild = GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling())
-        pChild->Update(_fDeltaTime);
+    // A child's update may run handlers that take it or a sibling away.
+    VisitChildrenUntil(
+        [_fDeltaTime](CWindow& _Child)
+        {
+            _Child.Update(_fDeltaTime);
+            return false;
+        });
 }
 
 void CWindow::Render(Engine::CRenderTarget*& _pTarget)

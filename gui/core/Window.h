@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/CRC32.h"
 #include "base/Event.h"
@@ -95,6 +96,13 @@ public:
     CWindow* GetChild(const Base::CString& _strName) const { return FindChild(Base::CCRCString(_strName)); }
     using Base::CNode<CWindow>::GetChild;
 
+    // Calls _Visit with each child, first to last, as the children stand at
+    // the call, until it returns true (then true). A visit may run handlers
+    // that destroy a child or move it elsewhere: a child taken out of this
+    // window meanwhile is skipped, never reached through a stale link, and
+    // the children after it are still visited.
+    template <class Visit> bool VisitChildrenUntil(Visit&& _Visit);
+
     void RegisterToEventShowed(WindowEvent::Subscriber* _pS) { Showed.AddSubscriber(_pS); }
     void UnregisterFromEventShowed(WindowEvent::Subscriber* _pS) { Showed.RemoveSubscriber(_pS); }
     void RegisterToEventHidden(WindowEvent::Subscriber* _pS) { Hidden.AddSubscriber(_pS); }
@@ -159,6 +167,20 @@ private:
     bool m_bVisible = true;
     bool m_bResizeWithParent = true;
 };
+
+template <class Visit> bool CWindow::VisitChildrenUntil(Visit&& _Visit)
+{
+    std::vector<Base::SHandleId> Children;
+    for (CWindow* pChild = GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling())
+        Children.push_back(pChild->GetHandleId());
+    for (const Base::SHandleId& Id : Children)
+    {
+        CWindow* pChild = Base::CHandle<CWindow>::FromId(Id).Get();
+        if (pChild != nullptr && pChild->GetParent() == this && _Visit(*pChild))
+            return true;
+    }
+    return false;
+}
 
 // Deletes the window with its whole subtree, deepest windows first, after
 // detaching it from its parent.

@@ -44,18 +44,14 @@ protected:
 template <class Interface, class Call>
 bool CFrame::DispatchToChildren(Call&& _Call)
 {
-    // The next sibling is read first: a child may take itself out of the tree.
-    CWindow* pNext = nullptr;
-    for (CWindow* pChild = GetFirstChild(); pChild != nullptr; pChild = pNext)
-    {
-        pNext = pChild->GetNextSibling();
-        if (!pChild->IsVisible())
-            continue;
-        // Any window class may take input: buttons do without being frames.
-        auto* pHandler = dynamic_cast<Interface*>(pChild);
-        if (pHandler != nullptr && _Call(*pHandler))
-            return true;
-    }
-    return false;
+    return VisitChildrenUntil(
+        [&_Call](CWindow& _Child)
+        {
+            if (!_Child.IsVisible())
+                return false;
+            // Any window class may take input: buttons do without being frames.
+            auto* pHandler = dynamic_cast<Interface*>(&_Child);
+            return pHandler != nullptr && _Call(*pHandler);
+        });
 }
 } // namespace GUI

@@ -31,6 +31,13 @@ void CGauge::SetValue(float _fValue)
 
 void CGauge::SetMinValue(float _fMinValue)
 {
+    // A bound that is no number would let every value through and size the
+    // image and a slider's cursor with no number: refused, as a value is.
+    if (std::isnan(_fMinValue))
+    {
+        Base::Assert(false, "!std::isnan(_fMinValue)", "", 0);
+        return;
+    }
     Base::Assert(_fMinValue <= m_fMaxValue && _fMinValue <= m_fValue,
                  "_fMinValue <= m_fMaxValue && _fMinValue <= m_fValue", "", 0);
     m_fMinValue = _fMinValue;
@@ -41,6 +48,11 @@ void CGauge::SetMaxValue(float _fMaxValue)
 {
     if (_fMaxValue == m_fMaxValue)
         return;
+    if (std::isnan(_fMaxValue))
+    {
+        Base::Assert(false, "!std::isnan(_fMaxValue)", "", 0);
+        return;
+    }
     Base::Assert(_fMaxValue >= m_fMinValue && _fMaxValue >= m_fValue,
                  "_fMaxValue >= m_fMinValue && _fMaxValue >= m_fValue", "", 0);
     m_fMaxValue = _fMaxValue;
@@ -49,6 +61,14 @@ void CGauge::SetMaxValue(float _fMaxValue)
 
 void CGauge::SetStep(float _fStep)
 {
+    // A slider rounds every value to its step: one that is no number, or
+    // infinite, would round every value to no number and fix the slider
+    // where it stands.
+    if (!std::isfinite(_fStep))
+    {
+        Base::Assert(false, "std::isfinite(_fStep)", "", 0);
+        return;
+    }
     Base::Assert(std::fabs(_fStep) < (m_fMaxValue - m_fMinValue), "Maths::Abs(_fStep) < (m_fMaxValue - m_fMinValue)",
                  "", 0);
     m_fStep = _fStep;

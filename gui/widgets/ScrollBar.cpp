@@ -171,16 +171,12 @@ void CScrollBar::OnChildRemoved(CWindow* _pChild)
 
 template <class Call> bool CScrollBar::OfferToChildren(Call&& _Call)
 {
-    // The next sibling is read first: a child may take itself out of the tree.
-    CWindow* pNext = nullptr;
-    for (CWindow* pChild = GetFirstChild(); pChild != nullptr; pChild = pNext)
-    {
-        pNext = pChild->GetNextSibling();
-        auto* pHandler = dynamic_cast<Engine::IHandlesMouseEvents*>(pChild);
-        if (pHandler != nullptr && _Call(*pHandler))
-            return true;
-    }
-    return false;
+    return VisitChildrenUntil(
+        [&_Call](CWindow& _Child)
+        {
+            auto* pHandler = dynamic_cast<Engine::IHandlesMouseEvents*>(&_Child);
+            return pHandler != nullptr && _Call(*pHandler);
+        });
 }
 
 bool CScrollBar::OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button)

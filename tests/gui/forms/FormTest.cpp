@@ -12,6 +12,7 @@
 #include "gui/core/GuiModule.h"
 #include "gui/widgets/Image.h"
 #include "gui/forms/LinkedForm.h"
+#include "gui/widgets/ScrollBar.h"
 #include "tests/support/GuiHarness.h"
 
 namespace
@@ -52,11 +53,15 @@ public:
 
     bool m_bTakes = false;
     unsigned m_uOffers = 0;
+    // Runs at each offer, as a handler raised by the child would.
+    std::function<void()> m_OnOffer;
 
 private:
     bool Offer()
     {
         ++m_uOffers;
+        if (m_OnOffer)
+            m_OnOffer();
         return m_bTakes;
     }
 };
@@ -287,6 +292,61 @@ TEST_F(FormTest, OnlyTheEarlierOfTwoTakingChildrenGetsThePress)
     EXPECT_EQ(pFirst->m_uOffers, 3u);
     EXPECT_EQ(pSecond->m_uOffers, 0u);
     EXPECT_EQ(pForm->m_uHandled, 0u);
+}
+
+// A child's handler that takes a later child away (destroyed, or moved
+// into another form) leaves that child out of the input it is handling;
+// the children after it are still asked. So it goes in a form and in a
+// scroll bar, which offers the mouse to its parts.
+TEST_F(FormTest, AChildTakenAwayByAnEarlierChildsHandlerIsNotAskedAndTheRestAre)
+{
+    for (const bool bInBar : {false, true})
+    {
+        for (const bool bDestroy : {true, false})
+        {
+            SCOPED_TRACE(std::string(bInBar ? "bar" : "form") + (bDestroy ? " destroyed" : " moved"));
+            auto* pForm = new CCountingForm();
+            auto* pOther = new CCountingForm();
+            GUI::CWindow* pParent = pForm;
+            if (bInBar)
+            {
+                pParent = new GUI::CScrollBar(Base::CCRCString("Bar"));
+                pForm->AddChildOnEnd(pParent);
+            }
+            auto* pFirst = new CTaker("First");
+            auto* pTaken = new CTaker("Taken");
+            auto* pLast = new CTaker("Last");
+            auto* pOtherChild = new CTaker("OtherChild");
+            pParent->AddChildOnEnd(pFirst);
+            pParent->AddChildOnEnd(pTaken);
+            pParent->AddChildOnEnd(pLast);
+            pOther->AddChildOnEnd(pOtherChild);
+            m_pModule->AddForm(pOther);
+            m_pModule->AddForm(pForm);
+            pForm->Show();
+            bool bTaken = false;
+            pFirst->m_OnOffer = [&]
+            {
+                if (std::exchange(bTaken, true))
+                    return;
+                if (bDestroy)
+                    GUI::DestroyWindow(pTaken);
+                else
+                {
+                    pParent->RemoveChild(pTaken);
+                    pOther->AddChildOnEnd(pTaken);
+                }
+            };
+            m_Harness.MoveMouse(10, 10);
+            EXPECT_EQ(pFirst->m_uOffers, 1u);
+            EXPECT_EQ(pOtherChild->m_uOffers, 0u);
+            EXPECT_EQ(pLast->m_uOffers, 1u);
+            m_pModule->RemoveForm(pForm);
+            m_pModule->RemoveForm(pOther);
+            GUI::DestroyWindow(pForm);
+            GUI::DestroyWindow(pOther);
+        }
+    }
 }
 
 // A press acts on the screen it was made on: one made on a frame before a

@@ -332,6 +332,47 @@ TEST_F(ScrollTest, OverflowGivesTheRangeAndBarsHideWhenTheContentFits)
     }
 }
 
+// A bar's handler run while its frame updates may take the frame away (a
+// script building the list anew): the windows after the frame still update.
+TEST_F(ScrollTest, AFrameTakenAwayByItsBarsHandlerLeavesTheNextWindowUpdated)
+{
+    struct CCountingWindow : GUI::CWindow
+    {
+        using GUI::CWindow::CWindow;
+        void Update(float _fDeltaTime) override
+        {
+            ++m_uUpdates;
+            GUI::CWindow::Update(_fDeltaTime);
+        }
+        unsigned m_uUpdates = 0;
+    };
+    struct SMover : GUI::CWindow::WindowEvent::Subscriber
+    {
+        void Call(GUI::CWindow*) override
+        {
+            m_pWindow->GetParent()->RemoveChild(m_pWindow);
+            m_pTo->AddChildOnEnd(m_pWindow);
+        }
+        GUI::CWindow* m_pWindow = nullptr;
+        GUI::CWindow* m_pTo = nullptr;
+    };
+    auto* pFrame = Add<GUI::CScrollableFrame>(m_pForm, "frame", 0, 0, 400, 400);
+    GUI::CScrollBar* pBar = AddBar(pFrame, "VScroll", 380, 0, 400);
+    auto* pNext = Add<CCountingWindow>(m_pForm, "next", 0, 0, 10, 10);
+    auto* pElsewhere = new GUI::CForm(Base::CCRCString("elsewhere"));
+    SMover Mover;
+    Mover.m_pWindow = pFrame;
+    Mover.m_pTo = pElsewhere;
+    // Nothing overflows: the first update hides the bar.
+    pBar->RegisterToEventHidden(&Mover);
+    m_Harness.Update();
+    pBar->UnregisterFromEventHidden(&Mover);
+    EXPECT_FALSE(pBar->IsVisible());
+    EXPECT_EQ(pFrame->GetParent(), pElsewhere);
+    EXPECT_EQ(pNext->m_uUpdates, 1u);
+    GUI::DestroyWindow(pElsewhere);
+}
+
 TEST_F(ScrollTest, ManyChildrenAddedOrRemovedAreMeasuredOnceAnUpdate)
 {
     // Each child reaches a pixel further down than the one before, so every

@@ -188,6 +188,46 @@ TEST_F(SliderTest, NoNumberIsRefusedAndInfinitiesClamp)
     }
 }
 
+// A range or step that is no number (a script's 0 / 0, or a step of 1 / 0
+// that rounds every value to no number) is refused like such a value: the
+// slider keeps its range and step and goes on taking values.
+TEST_F(SliderTest, ARangeOrStepThatIsNoNumberIsRefused)
+{
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const float fInf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* m_szName;
+        void (GUI::CGauge::*m_pSet)(float);
+        float m_fValue;
+    } kCases[] = {
+        {"min", &GUI::CGauge::SetMinValue, fNaN},
+        {"max", &GUI::CGauge::SetMaxValue, fNaN},
+        {"step", &GUI::CGauge::SetStep, fNaN},
+        {"infinite step", &GUI::CGauge::SetStep, fInf},
+    };
+    GUI::CWindow* pCursor = AddCursor();
+    Shape(LeftToRight, 0, 100, 2);
+    m_pSlider->SetValue(60);
+    const float fCursorAt60 = pCursor->GetAbsoluteX();
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        Shape(LeftToRight, 0, 100, 2);
+        m_pSlider->SetValue(50);
+        {
+            TestSupport::CAssertionRecorder Reports;
+            (m_pSlider->*Case.m_pSet)(Case.m_fValue);
+        }
+        EXPECT_FLOAT_EQ(m_pSlider->GetMinValue(), 0.0f);
+        EXPECT_FLOAT_EQ(m_pSlider->GetMaxValue(), 100.0f);
+        EXPECT_FLOAT_EQ(m_pSlider->GetStep(), 2.0f);
+        m_pSlider->SetValue(60);
+        EXPECT_FLOAT_EQ(m_pSlider->GetValue(), 60.0f);
+        EXPECT_FLOAT_EQ(pCursor->GetAbsoluteX(), fCursorAt60);
+    }
+}
+
 TEST_F(SliderTest, DragFollowsThePointerUntilReleaseOrLeaving)
 {
     Shape(LeftToRight, 0, 100, 0, 10, 10);
