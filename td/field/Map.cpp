@@ -481,24 +481,40 @@ void CMap::UpdateTiles(CMapActor* _pActor, const CFloat2& _Position)
     std::vector<CMapActorList>& FamilyTiles = m_Families[static_cast<size_t>(pEntry->m_Family)].m_Tiles;
     std::vector<uint32_t>& Footprint = m_FootprintScratch;
     ComputeFootprint(Min, Max, &Footprint);
-    std::vector<uint32_t>& Recorded = pEntry->m_Tiles;
-    for (size_t i = 0; i < Recorded.size();)
+    // A wide actor covers thousands of tiles: the new footprint is marked
+    // on the grid, so each tile is looked at once rather than searched for.
+    if (m_TileMarks.size() != FamilyTiles.size())
+        m_TileMarks.assign(FamilyTiles.size(), 0);
+    if (++m_uTileMark == 0)
     {
-        const uint32_t uTile = Recorded[i];
-        const auto oKept = std::find(Footprint.begin(), Footprint.end(), uTile);
-        if (oKept != Footprint.end())
+        std::fill(m_TileMarks.begin(), m_TileMarks.end(), 0);
+        m_uTileMark = 1;
+    }
+    const uint32_t uNew = m_uTileMark;
+    for (const uint32_t uTile : Footprint)
+        if (uTile < m_TileMarks.size())
+            m_TileMarks[uTile] = uNew;
+    // Kept tiles stay in their recorded order; a kept tile's mark is taken
+    // off, so only the tiles newly covered remain marked.
+    std::vector<uint32_t>& Recorded = pEntry->m_Tiles;
+    size_t uKept = 0;
+    for (const uint32_t uTile : Recorded)
+    {
+        ++m_uListEntriesLookedAt;
+        if (uTile < m_TileMarks.size() && m_TileMarks[uTile] == uNew)
         {
-            Footprint.erase(oKept);
-            ++i;
+            m_TileMarks[uTile] = 0;
+            Recorded[uKept++] = uTile;
             continue;
         }
         FamilyTiles[uTile].Remove(_pActor);
         m_ActorTiles[uTile].Remove(_pActor);
-        Recorded.erase(Recorded.begin() + static_cast<ptrdiff_t>(i));
     }
+    Recorded.resize(uKept);
     for (const uint32_t uTile : Footprint)
     {
-        if (uTile >= FamilyTiles.size())
+        ++m_uListEntriesLookedAt;
+        if (uTile >= m_TileMarks.size() || m_TileMarks[uTile] != uNew)
             continue;
         FamilyTiles[uTile].Add(_pActor);
         m_ActorTiles[uTile].Add(_pActor);
