@@ -725,6 +725,7 @@ CPasture* CMap::FindFreePasture()
     CPasture* pLastFree = nullptr;
     for (CPasture& Pasture : m_Pastures)
     {
+        ++m_uPasturesLookedAt;
         if (Pasture.m_pOccupant != nullptr)
             continue;
         if (Pasture.m_pTile == nullptr || !Pasture.m_pTile->HasFlag(CTileFlag::GrabPoint()))

@@ -122,6 +122,31 @@ TEST_F(CowTest, AtTheDeadEndWithEveryPastureTakenItIdlesAndTriesAgainEachFrame)
     EXPECT_EQ(pCow->GetPosition(), TileCenter(2, 5));
 }
 
+// Cows with no pasture left try again each frame: a field of many taken
+// pastures and many such cows costs each frame in step with their number,
+// not with cows times pastures.
+TEST_F(CowTest, DISABLED_CowsWithoutAPastureAskAtACostInStepWithTheField)
+{
+    // Disabled: the map cannot tell when a pasture is freed (its occupant is
+    // set in place by cows and decoys), so each failed search looks at all.
+    std::vector<std::pair<TD::STileCoord, const TD::CTileFlag*>> Flags;
+    for (uint8_t uColumn = 0; uColumn < 8; ++uColumn)
+        for (const uint8_t uRow : {0, 3})
+            Flags.push_back({TD::STileCoord{uColumn, uRow}, &TD::CTileFlag::Pasture()});
+    MakeField(Flags);
+    const size_t uPastures = m_pMap->GetPastures().size();
+    for (const TD::CPasture& Pasture : m_pMap->GetPastures())
+        SpawnCow(static_cast<uint8_t>(Pasture.m_uIndex / 8), static_cast<uint8_t>(Pasture.m_uIndex % 8));
+    constexpr size_t kHomeless = 40;
+    for (size_t i = 0; i < kHomeless; ++i)
+        SpawnCowAt(GrabPoint())->SetPathPosition(0.0f);
+    Run(2);
+    constexpr unsigned kFrames = 10;
+    const uint64_t uBefore = m_pMap->GetPasturesLookedAt();
+    Run(kFrames);
+    EXPECT_LE(m_pMap->GetPasturesLookedAt() - uBefore, uint64_t(4) * (uPastures + kHomeless) * kFrames);
+}
+
 TEST_F(CowTest, AReturningCowRunsOnlyWhenStrictlyFasterThanItsBaseSpeed)
 {
     auto Data = MakeSpeedData("Data/CowSpeed.ahsmodifier");
