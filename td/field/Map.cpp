@@ -703,6 +703,9 @@ void CMap::CreatePastures()
             m_Pastures.emplace_back(_pTile, GetTileCenter(_uRow, _uColumn),
                                     static_cast<uint32_t>(TileIndex(_uRow, _uColumn)));
     });
+    for (CPasture& Pasture : m_Pastures)
+        Pasture.m_pOccupant.CountFreeingsIn(&m_uPasturesFreed);
+    m_bNoFreePasture = false;
     // The first pasture of each tile, as a search from the start would find.
     m_PastureOfTile.assign(static_cast<size_t>(GetRowCount()) * GetColumnCount(), -1);
     for (size_t i = m_Pastures.size(); i-- > 0;)
@@ -722,6 +725,11 @@ CPasture* CMap::GetPasture(uint8_t _uRow, uint8_t _uColumn)
 
 CPasture* CMap::FindFreePasture()
 {
+    // Cows with nowhere to go ask every frame: none has come free since the
+    // last search found none.
+    if (m_bNoFreePasture && m_uPasturesFreedAtSearch == m_uPasturesFreed)
+        return nullptr;
+    m_bNoFreePasture = false;
     CPasture* pLastFree = nullptr;
     for (CPasture& Pasture : m_Pastures)
     {
@@ -731,6 +739,11 @@ CPasture* CMap::FindFreePasture()
         if (Pasture.m_pTile == nullptr || !Pasture.m_pTile->HasFlag(CTileFlag::GrabPoint()))
             return &Pasture;
         pLastFree = &Pasture;
+    }
+    if (pLastFree == nullptr)
+    {
+        m_bNoFreePasture = true;
+        m_uPasturesFreedAtSearch = m_uPasturesFreed;
     }
     return pLastFree;
 }

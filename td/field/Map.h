@@ -913,6 +913,11 @@ private:
     // pasture on every tile, and each cow set out asks for its own.
     std::vector<int32_t> m_PastureOfTile;
     uint64_t m_uPasturesLookedAt = 0;
+    // The pastures freed since the map was made, and as of the last search
+    // for a free one that found none (m_bNoFreePasture).
+    uint64_t m_uPasturesFreed = 0;
+    uint64_t m_uPasturesFreedAtSearch = 0;
+    bool m_bNoFreePasture = false;
     // An entry taken off leaves a hole (null), closed at the next Render or
     // read; each listed one's place is kept, as many may go in one frame.
     mutable std::vector<IRenderableByMap*> m_DrawList;
