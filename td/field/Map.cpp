@@ -481,24 +481,40 @@ void CMap::UpdateTiles(CMapActor* _pActor, const CFloat2& _Position)
     std::vector<CMapActorList>& FamilyTiles = m_Families[static_cast<size_t>(pEntry->m_Family)].m_Tiles;
     std::vector<uint32_t>& Footprint = m_FootprintScratch;
     ComputeFootprint(Min, Max, &Footprint);
-    std::vector<uint32_t>& Recorded = pEntry->m_Tiles;
-    for (size_t i = 0; i < Recorded.size();)
+    // A wide actor covers thousands of tiles: the new footprint is marked
+    // on the grid, so each tile is looked at once rather than searched for.
+    if (m_TileMarks.size() != FamilyTiles.size())
+        m_TileMarks.assign(FamilyTiles.size(), 0);
+    if (++m_uTileMark == 0)
     {
-        const uint32_t uTile = Recorded[i];
-        const auto oKept = std::find(Footprint.begin(), Footprint.end(), uTile);
-        if (oKept != Footprint.end())
+        std::fill(m_TileMarks.begin(), m_TileMarks.end(), 0);
+        m_uTileMark = 1;
+    }
+    const uint32_t uNew = m_uTileMark;
+    for (const uint32_t uTile : Footprint)
+        if (uTile < m_TileMarks.size())
+            m_TileMarks[uTile] = uNew;
+    // Kept tiles stay in their recorded order; a kept tile's mark is taken
+    // off, so only the tiles newly covered remain marked.
+    std::vector<uint32_t>& Recorded = pEntry->m_Tiles;
+    size_t uKept = 0;
+    for (const uint32_t uTile : Recorded)
+    {
+        ++m_uListEntriesLookedAt;
+        if (uTile < m_TileMarks.size() && m_TileMarks[uTile] == uNew)
         {
-            Footprint.erase(oKept);
-            ++i;
+            m_TileMarks[uTile] = 0;
+            Recorded[uKept++] = uTile;
             continue;
         }
         FamilyTiles[uTile].Remove(_pActor);
         m_ActorTiles[uTile].Remove(_pActor);
-        Recorded.erase(Recorded.begin() + static_cast<ptrdiff_t>(i));
     }
+    Recorded.resize(uKept);
     for (const uint32_t uTile : Footprint)
     {
-        if (uTile >= FamilyTiles.size())
+        ++m_uListEntriesLookedAt;
+        if (uTile >= m_TileMarks.size() || m_TileMarks[uTile] != uNew)
             continue;
         FamilyTiles[uTile].Add(_pActor);
         m_ActorTiles[uTile].Add(_pActor);
@@ -687,6 +703,9 @@ void CMap::CreatePastures()
             m_Pastures.emplace_back(_pTile, GetTileCenter(_uRow, _uColumn),
                                     static_cast<uint32_t>(TileIndex(_uRow, _uColumn)));
     });
+    for (CPasture& Pasture : m_Pastures)
+        Pasture.m_pOccupant.CountFreeingsIn(&m_uPasturesFreed);
+    m_bNoFreePasture = false;
     // The first pasture of each tile, as a search from the start would find.
     m_PastureOfTile.assign(static_cast<size_t>(GetRowCount()) * GetColumnCount(), -1);
     for (size_t i = m_Pastures.size(); i-- > 0;)
@@ -706,14 +725,25 @@ CPasture* CMap::GetPasture(uint8_t _uRow, uint8_t _uColumn)
 
 CPasture* CMap::FindFreePasture()
 {
+    // Cows with nowhere to go ask every frame: none has come free since the
+    // last search found none.
+    if (m_bNoFreePasture && m_uPasturesFreedAtSearch == m_uPasturesFreed)
+        return nullptr;
+    m_bNoFreePasture = false;
     CPasture* pLastFree = nullptr;
     for (CPasture& Pasture : m_Pastures)
     {
+        ++m_uPasturesLookedAt;
         if (Pasture.m_pOccupant != nullptr)
             continue;
         if (Pasture.m_pTile == nullptr || !Pasture.m_pTile->HasFlag(CTileFlag::GrabPoint()))
             return &Pasture;
         pLastFree = &Pasture;
+    }
+    if (pLastFree == nullptr)
+    {
+        m_bNoFreePasture = true;
+        m_uPasturesFreedAtSearch = m_uPasturesFreed;
     }
     return pLastFree;
 }

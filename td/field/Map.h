@@ -614,7 +614,8 @@ public:
     // map was made.
     uint64_t GetDrawListLookedAt() const { return m_uDrawListLookedAt; }
     // The entries of the actor lists (family, every actor, tiles) looked at
-    // or moved to take actors off them, since the map was made.
+    // or moved to take actors off them, and the tiles compared to move an
+    // actor's footprint, since the map was made.
     uint64_t GetListEntriesLookedAt() const { return m_uListEntriesLookedAt; }
 
     // The tiles within R tiles of the point (their centres within
@@ -912,6 +913,11 @@ private:
     // pasture on every tile, and each cow set out asks for its own.
     std::vector<int32_t> m_PastureOfTile;
     uint64_t m_uPasturesLookedAt = 0;
+    // The pastures freed since the map was made, and as of the last search
+    // for a free one that found none (m_bNoFreePasture).
+    uint64_t m_uPasturesFreed = 0;
+    uint64_t m_uPasturesFreedAtSearch = 0;
+    bool m_bNoFreePasture = false;
     // An entry taken off leaves a hole (null), closed at the next Render or
     // read; each listed one's place is kept, as many may go in one frame.
     mutable std::vector<IRenderableByMap*> m_DrawList;
@@ -942,6 +948,10 @@ private:
     std::vector<std::pair<uint32_t, IRenderableByMap*>> m_SortScratch;
     // A footprint being listed, kept between moves.
     std::vector<uint32_t> m_FootprintScratch;
+    // Per tile, the mark of the footprint being listed (m_uTileMark) while
+    // it is newly covered: a move compares its tiles in one pass each.
+    std::vector<uint32_t> m_TileMarks;
+    uint32_t m_uTileMark = 0;
     // The copies TakePath handed out, by the path they copy. A handful of
     // paths live at once, so the list stays short.
     std::vector<std::pair<const Maths::CLinearSpline*, std::weak_ptr<Maths::CLinearSpline>>> m_TakenPaths;

@@ -71,6 +71,32 @@ private:
     uint32_t m_uID = 0;
 };
 
+// A pasture's occupant, read and set as a plain pointer. One leaving (the
+// slot set to null) is counted where the map asks it to be: a search for a
+// free pasture that found none need not look again until one is freed.
+class CPastureOccupantSlot
+{
+public:
+    CPastureOccupantSlot() = default;
+    CPastureOccupantSlot(const CPastureOccupantSlot&) = default;
+    CPastureOccupantSlot& operator=(const CPastureOccupantSlot&) = default;
+    CPastureOccupantSlot& operator=(IPastureOccupant* _pOccupant)
+    {
+        if (m_pOccupant != nullptr && _pOccupant == nullptr && m_pFreedCount != nullptr)
+            ++*m_pFreedCount;
+        m_pOccupant = _pOccupant;
+        return *this;
+    }
+    operator IPastureOccupant*() const { return m_pOccupant; }
+    IPastureOccupant* Get() const { return m_pOccupant; }
+    // Where the freeings are counted; null: nowhere.
+    void CountFreeingsIn(uint64_t* _pFreedCount) { m_pFreedCount = _pFreedCount; }
+
+private:
+    IPastureOccupant* m_pOccupant = nullptr;
+    uint64_t* m_pFreedCount = nullptr;
+};
+
 class CPasture
 {
     BASE_DECLARE_ROOT_TYPE(CPasture)
@@ -87,7 +113,7 @@ public:
     CTile* m_pTile = nullptr;
     CFloat2 m_Position;
     // The cow that belongs here, not owned.
-    IPastureOccupant* m_pOccupant = nullptr;
+    CPastureOccupantSlot m_pOccupant;
     uint32_t m_uIndex = 0;
 };
 

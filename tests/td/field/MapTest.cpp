@@ -808,6 +808,36 @@ TEST_F(MapTest, ManyActorsLeavingAreTakenOffTheirListsWithoutASearchEach)
     EXPECT_LE(m_pMap->GetListEntriesLookedAt() - uBefore, uint64_t(16 * kActors));
 }
 
+// A wide actor covers many tiles: a move is listed at a cost in step with
+// the tiles it covers, not with their square.
+TEST_F(MapTest, AWideActorMovesAtACostInStepWithTheTilesItCovers)
+{
+    constexpr uint8_t kSide = 200;
+    m_pMap = std::make_unique<TD::CMap>(MakeMapData("Data/Wide.ahsmap", kSide, kSide), nullptr);
+    m_pMap->Activate();
+    TD::CMap& Map = *m_pMap;
+    // 120 tiles wide and 40 high around its pivot: about 4,800 tiles.
+    auto Wide = MakeTemplate<TD::CCreepTemplate>("Data/Huge.ahstemplate", "Grunt");
+    Wide->SetCollisionData(MakeCollision(
+        "Data/Huge.ahscollision", {{CFloat2(-60 * TileSize, -20 * TileSize), CFloat2(60 * TileSize, 20 * TileSize)}}));
+    auto* pCreep = Place<TD::CCreep>(Wide, TileCenter(100, 70));
+    size_t uCovered = 0;
+    for (uint8_t uRow = 0; uRow < kSide; ++uRow)
+        for (uint8_t uColumn = 0; uColumn < kSide; ++uColumn)
+            uCovered += Map.OnTile<TD::CCreep>(uRow, uColumn).size();
+    ASSERT_GT(uCovered, 4000u);
+    const uint64_t uBefore = Map.GetListEntriesLookedAt();
+    // A column at a time, then a jump far enough that no tile stays.
+    constexpr int kMoves = 4;
+    for (int i = 1; i <= kMoves; ++i)
+        pCreep->SetPosition(TileCenter(100, static_cast<uint8_t>(70 + i)));
+    pCreep->SetPosition(TileCenter(40, 70));
+    EXPECT_LE(Map.GetListEntriesLookedAt() - uBefore, uint64_t(8) * (kMoves + 1) * uCovered);
+    EXPECT_EQ(Map.OnTile<TD::CCreep>(40, 70).size(), 1u);
+    EXPECT_EQ(Map.OnTile<TD::CCreep>(100, 130).size(), 0u);
+    EXPECT_EQ(Map.OnTile<TD::CCreep>(60, 10).size(), 1u);
+}
+
 // A handler reached from an iteration may take an actor before the one
 // visited off the map and then read the list (counting, choosing a target):
 // the iteration still visits every actor that stays, once.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -120,6 +121,43 @@ TEST_F(CowTest, AtTheDeadEndWithEveryPastureTakenItIdlesAndTriesAgainEachFrame)
     EXPECT_EQ(pCow->GetPasture(), m_pMap->GetPasture(2, 5));
     ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCowIdleState>(*pCow); }, 1000));
     EXPECT_EQ(pCow->GetPosition(), TileCenter(2, 5));
+}
+
+// Cows with no pasture left try again each frame: a field of many taken
+// pastures and many such cows costs each frame in step with their number,
+// not with cows times pastures.
+TEST_F(CowTest, CowsWithoutAPastureAskAtACostInStepWithTheField)
+{
+    std::vector<std::pair<TD::STileCoord, const TD::CTileFlag*>> Flags;
+    for (uint8_t uColumn = 0; uColumn < 8; ++uColumn)
+        for (const uint8_t uRow : {0, 3})
+            Flags.push_back({TD::STileCoord{uColumn, uRow}, &TD::CTileFlag::Pasture()});
+    MakeField(Flags);
+    const size_t uPastures = m_pMap->GetPastures().size();
+    std::vector<TD::CCow*> Settled;
+    for (const TD::CPasture& Pasture : m_pMap->GetPastures())
+        Settled.push_back(
+            SpawnCow(static_cast<uint8_t>(Pasture.m_uIndex / 8), static_cast<uint8_t>(Pasture.m_uIndex % 8)));
+    constexpr size_t kHomeless = 40;
+    std::vector<TD::CCow*> Homeless;
+    for (size_t i = 0; i < kHomeless; ++i)
+    {
+        Homeless.push_back(SpawnCowAt(GrabPoint()));
+        Homeless.back()->SetPathPosition(0.0f);
+    }
+    Run(2);
+    constexpr unsigned kFrames = 10;
+    const uint64_t uBefore = m_pMap->GetPasturesLookedAt();
+    Run(kFrames);
+    EXPECT_LE(m_pMap->GetPasturesLookedAt() - uBefore, uint64_t(4) * (uPastures + kHomeless) * kFrames);
+
+    // A pasture freed is taken at once by one of them.
+    TD::CCreep* pCreep = SpawnCreep();
+    pCreep->SetObjective(Settled[1]);
+    Run(1);
+    EXPECT_EQ(std::count_if(Homeless.begin(), Homeless.end(),
+                            [](const TD::CCow* _pCow) { return _pCow->GetPasture() != nullptr; }),
+              1);
 }
 
 TEST_F(CowTest, AReturningCowRunsOnlyWhenStrictlyFasterThanItsBaseSpeed)
