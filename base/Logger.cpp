@@ -14,6 +14,7 @@
 #include "base/Exception.h"
 #include "base/File.h"
 #include "base/LogText.h"
+#include "base/PlatformNames.h"
 #include "base/StreamWriter.h"
 
 namespace Base
@@ -352,7 +353,14 @@ void CLogger::Flush(const CFileName& _FileName, int32_t _iMinLevel, uint32_t _uS
 
 void CLogger::WriteWithinCap(const CFileName& _FileName, const CArray<CString>& _Lines)
 {
-    const std::string strPath = CFile::GetPlatformPath(_FileName);
+    // The file held open, still found where the name leads as spelt, needs
+    // no other look on disk for the name's spelling there: a name found as
+    // spelt is spelt so on disk.
+    struct stat Info = {};
+    const std::string strSpelled = ToPlatformSpelling(_FileName.GetFullFileName());
+    const bool bLookedAt = m_iLogFd >= 0 && !m_bFirstWrite && strSpelled == m_strCappedPath &&
+                           ::lstat(strSpelled.c_str(), &Info) == 0;
+    const std::string strPath = bLookedAt ? strSpelled : CFile::GetPlatformPath(_FileName);
     if (m_bFirstWrite)
     {
         // The last run's lines are dropped in place: a log needs none of the
@@ -392,8 +400,7 @@ void CLogger::WriteWithinCap(const CFileName& _FileName, const CArray<CString>& 
         m_uCutLines = 0;
         m_uCutBytes = 0;
     }
-    struct stat Info = {};
-    const bool bFound = ::lstat(strPath.c_str(), &Info) == 0;
+    const bool bFound = bLookedAt || ::lstat(strPath.c_str(), &Info) == 0;
     const uint64_t uStart = bFound && S_ISREG(Info.st_mode) ? uint64_t(Info.st_size) : 0;
     const bool bHeldIsThere = m_iLogFd >= 0 && bFound && S_ISREG(Info.st_mode) && Info.st_nlink == 1 &&
                               uint64_t(Info.st_dev) == m_uLogDevice && uint64_t(Info.st_ino) == m_uLogInode;
