@@ -14,6 +14,7 @@
 #include "base/Exception.h"
 #include "base/File.h"
 #include "base/LogText.h"
+#include "base/PlatformNames.h"
 #include "base/StreamWriter.h"
 
 namespace Base
@@ -169,6 +170,7 @@ CLogger::CLogger()
 
 void CLogger::Restart()
 {
+    CloseLogFile();
     m_bFirstWrite = true;
     m_bWarned = false;
     m_uWriteRetryWait = 0;
@@ -179,7 +181,10 @@ void CLogger::Restart()
     m_SystemNames.Add("Assert");
 }
 
-CLogger::~CLogger() = default;
+CLogger::~CLogger()
+{
+    CloseLogFile();
+}
 
 CLogger& CLogger::GetInstance()
 {
@@ -348,7 +353,14 @@ void CLogger::Flush(const CFileName& _FileName, int32_t _iMinLevel, uint32_t _uS
 
 void CLogger::WriteWithinCap(const CFileName& _FileName, const CArray<CString>& _Lines)
 {
-    const std::string strPath = CFile::GetPlatformPath(_FileName);
+    // The file held open, still found where the name leads as spelt, needs
+    // no other look on disk for the name's spelling there: a name found as
+    // spelt is spelt so on disk.
+    struct stat Info = {};
+    const std::string strSpelled = ToPlatformSpelling(_FileName.GetFullFileName());
+    const bool bLookedAt = m_iLogFd >= 0 && !m_bFirstWrite && strSpelled == m_strCappedPath &&
+                           ::lstat(strSpelled.c_str(), &Info) == 0;
+    const std::string strPath = bLookedAt ? strSpelled : CFile::GetPlatformPath(_FileName);
     if (m_bFirstWrite)
     {
         // The last run's lines are dropped in place: a log needs none of the
@@ -360,7 +372,10 @@ void CLogger::WriteWithinCap(const CFileName& _FileName, const CArray<CString>& 
             close(Fd);
         }
     }
-    if (strPath != CFile::GetPlatformPath(GetLogFileName()))
+    // The same name needs no second look on disk for its spelling there.
+    const CFileName& LogFileName = GetLogFileName();
+    if (_FileName.GetFullFileName() != LogFileName.GetFullFileName() &&
+        strPath != CFile::GetPlatformPath(LogFileName))
     {
         // A copy of some lines elsewhere is the caller's: written whole.
         CFile File;
@@ -376,6 +391,7 @@ void CLogger::WriteWithinCap(const CFileName& _FileName, const CArray<CString>& 
     }
     if (m_bFirstWrite || strPath != m_strCappedPath)
     {
+        CloseLogFile();
         m_strCappedPath = strPath;
         m_bPastHead = false;
         m_uHeadEnd = 0;
@@ -384,9 +400,10 @@ void CLogger::WriteWithinCap(const CFileName& _FileName, const CArray<CString>& 
         m_uCutLines = 0;
         m_uCutBytes = 0;
     }
-    struct stat Info = {};
-    const uint64_t uStart =
-        ::lstat(strPath.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) ? uint64_t(Info.st_size) : 0;
+    const bool bFound = bLookedAt || ::lstat(strPath.c_str(), &Info) == 0;
+    const uint64_t uStart = bFound && S_ISREG(Info.st_mode) ? uint64_t(Info.st_size) : 0;
+    const bool bHeldIsThere = m_iLogFd >= 0 && bFound && S_ISREG(Info.st_mode) && Info.st_nlink == 1 &&
+                              uint64_t(Info.st_dev) == m_uLogDevice && uint64_t(Info.st_ino) == m_uLogInode;
     uint64_t uEnd = uStart;
 
     const CString strPendingCut = m_uPendingCutLines != 0
@@ -454,27 +471,26 @@ void CLogger::WriteWithinCap(const CFileName& _FileName, const CArray<CString>& 
             if (!bCutDone)
                 throw CFileException("truncate", "Cannot cut the log file " + CString(strPath));
         }
-        CFile File;
-        File.OpenForAppend(_FileName);
+        CString strText;
+        auto Add = [&strText](const CString& _strLine) {
+            strText += _strLine;
+            strText += "\r\n";
+        };
+        if (bCut)
         {
-            CStreamWriter Writer(&File);
-            if (bCut)
-            {
-                for (size_t i = 0; i < HeadCount; ++i)
-                    Writer.WriteLine(Lines[i]);
-                // Tagged as a warning of no system would be.
-                Writer.WriteLine("[Warning] " + CutText(m_uCutLines, m_uCutBytes, m_uFileCap));
-                for (const STailLine& Line : m_Tail)
-                    Writer.WriteLine(Line.m_strLine);
-            }
-            else
-            {
-                for (const CString& strLine : Lines)
-                    Writer.WriteLine(strLine);
-            }
-            Writer.Flush();
+            for (size_t i = 0; i < HeadCount; ++i)
+                Add(Lines[i]);
+            // Tagged as a warning of no system would be.
+            Add("[Warning] " + CutText(m_uCutLines, m_uCutBytes, m_uFileCap));
+            for (const STailLine& Line : m_Tail)
+                Add(Line.m_strLine);
         }
-        File.Close();
+        else
+        {
+            for (const CString& strLine : Lines)
+                Add(strLine);
+        }
+        AppendToLogFile(strPath, bHeldIsThere, strText);
     }
     catch (const CException&)
     {
@@ -489,6 +505,52 @@ void CLogger::WriteWithinCap(const CFileName& _FileName, const CArray<CString>& 
         }
         throw;
     }
+}
+
+void CLogger::AppendToLogFile(const std::string& _strPath, bool _bHeldIsThere, const CString& _strText)
+{
+    if (!_bHeldIsThere)
+        CloseLogFile();
+    if (m_iLogFd < 0)
+    {
+        // As a file is opened for append: never through a link, never
+        // waiting for a named pipe's reader, and only a regular file of its
+        // own.
+        int Fd = open(_strPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        struct stat Status = {};
+        if (Fd >= 0 && (fstat(Fd, &Status) != 0 || !S_ISREG(Status.st_mode) || Status.st_nlink > 1))
+        {
+            close(Fd);
+            Fd = -1;
+        }
+        if (Fd < 0)
+            throw CFileException("open", "Cannot open the log file " + CString(_strPath) + " for append.");
+        fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
+        m_iLogFd = Fd;
+        m_uLogDevice = uint64_t(Status.st_dev);
+        m_uLogInode = uint64_t(Status.st_ino);
+    }
+    // Handed to the system at once, with no buffer of ours in between.
+    size_t Done = 0;
+    while (Done < _strText.size())
+    {
+        const ssize_t Written = write(m_iLogFd, _strText.data() + Done, _strText.size() - Done);
+        if (Written < 0 && errno == EINTR)
+            continue;
+        if (Written <= 0)
+        {
+            CloseLogFile();
+            throw CFileException("write", "Cannot write the log file " + CString(_strPath) + ".");
+        }
+        Done += size_t(Written);
+    }
+}
+
+void CLogger::CloseLogFile()
+{
+    if (m_iLogFd >= 0)
+        close(m_iLogFd);
+    m_iLogFd = -1;
 }
 
 void CLogger::TrimPending()

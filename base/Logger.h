@@ -1,6 +1,8 @@
 // The one log of the program. Lines carry a level and optionally a named
 // system; each line is handed to the listeners and appended to "event.log" at
-// once. Lines logged before the log file's name is known wait in memory.
+// once, through the file held open between lines (a crash loses no line
+// logged before it). Lines logged before the log file's name is known wait in
+// memory.
 #pragma once
 
 #include <cstdint>
@@ -110,6 +112,11 @@ private:
     // pass the cap.
     void TrimPending();
     void ForgetPending();
+    // Appends the text to the log file at _strPath through the file held
+    // open, opening it first unless _bHeldIsThere (the path still names the
+    // file held); throws CFileException, closing it, when that fails.
+    void AppendToLogFile(const std::string& _strPath, bool _bHeldIsThere, const CString& _strText);
+    void CloseLogFile();
 
     bool m_bFirstWrite = true;
     CFixedArray<CString, 4> m_LevelNames;
@@ -142,6 +149,12 @@ private:
         uint64_t m_uCutBytes = 0;
     };
     std::deque<STailLine> m_Tail;
+    // The log file held open between lines, and what it was when opened: once
+    // its path names another file (the file was removed or replaced), that
+    // path is opened anew, so that the lines go where the path leads.
+    int m_iLogFd = -1;
+    uint64_t m_uLogDevice = 0;
+    uint64_t m_uLogInode = 0;
     uint64_t m_uTailBytes = 0;
     uint64_t m_uCutLines = 0;
     uint64_t m_uCutBytes = 0;

@@ -1,5 +1,6 @@
-// What durability costs: one log line (open, append, close, as every line
-// reaches the disk at once) and one saved file (temporary file, fsync,
+// What durability costs: one log line (written through the file held open,
+// handed to the system at once, against a plain open, append and close per
+// line and a plain write to a file held open) and one saved file (temporary file, fsync,
 // rename) of a save's size, each against a plain fopen/fwrite/fclose that
 // syncs exactly as ours does: the log line is not synced on either side, the
 // plain save is flushed and fsynced before it is closed. What remains between
@@ -11,6 +12,7 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "base/File.h"
@@ -55,6 +57,18 @@ void BM_PlainAppendLine(benchmark::State& _State)
     }
 }
 BENCHMARK(BM_PlainAppendLine);
+
+// The floor for a log that keeps its file open: one write per line.
+void BM_PlainHeldAppendLine(benchmark::State& _State)
+{
+    const std::string strPath = Folder() + "/held.log";
+    const char szLine[] = "[Information] a line of the usual length for a loaded resource\r\n";
+    const int Fd = open(strPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    for (auto _ : _State)
+        benchmark::DoNotOptimize(write(Fd, szLine, sizeof(szLine) - 1));
+    close(Fd);
+}
+BENCHMARK(BM_PlainHeldAppendLine);
 
 void BM_SaveFile(benchmark::State& _State)
 {

@@ -31,9 +31,7 @@ void CAhsLocalizedTextLoader::Load(const CResourceHandle& _Resource, Base::CStre
     CLocalizedTextArray TextRecords;
     CLocalizedFileNameArray FileNameRecords;
     ReadLocalizedTexts(*Document.GetRoot(), &TextRecords, &FileNameRecords);
-    for (const CLocalizedTextInfo& Info : TextRecords)
-        Texts->AddLocalizedText(Info);
-    for (const CLocalizedFileNameInfo& Info : FileNameRecords)
-        Texts->AddLocalizedResource(Info);
+    Texts->AddLocalizedTexts(TextRecords);
+    Texts->AddLocalizedResources(FileNameRecords);
 }
 } // namespace Engine

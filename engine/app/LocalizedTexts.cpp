@@ -18,6 +18,24 @@ constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 // are told in one count. Every report is a line written to the log at once,
 // and such a block takes a few bytes.
 constexpr uint32_t kToldUnknownBlocks = 16;
+// The same for records that skipped identifiers in one file.
+constexpr uint32_t kToldGaps = 16;
+
+// Whether the next report of a skipped identifier is told: always outside a
+// file's records, else for the first ones of the file.
+bool TellGap(uint32_t* _pGapsTold)
+{
+    return _pGapsTold == nullptr || ++*_pGapsTold <= kToldGaps;
+}
+
+void TellUntoldGaps(uint32_t _uGapsTold)
+{
+    if (_uGapsTold <= kToldGaps)
+        return;
+    const Base::CString strMessage =
+        "and " + Base::ConvertToString(_uGapsTold - kToldGaps) + " more records that skipped identifiers";
+    Base::AssertMsg(false, "0", strMessage.c_str(), "", 0);
+}
 
 bool IsValidLanguage(Language::Type _Language)
 {
@@ -74,6 +92,35 @@ uint32_t AddEntry(std::map<Base::CString, uint32_t>& _Identifiers, std::vector<B
 
 uint32_t CLocalizedTexts::AddLocalizedText(const CLocalizedTextInfo& _info)
 {
+    return AddText(_info, nullptr);
+}
+
+void CLocalizedTexts::AddLocalizedResource(const CLocalizedFileNameInfo& _info)
+{
+    AddResource(_info, nullptr);
+}
+
+std::vector<uint32_t> CLocalizedTexts::AddLocalizedTexts(const CLocalizedTextArray& _Texts)
+{
+    std::vector<uint32_t> Indexes;
+    Indexes.reserve(_Texts.GetSize());
+    uint32_t uGapsTold = 0;
+    for (const CLocalizedTextInfo& Info : _Texts)
+        Indexes.push_back(AddText(Info, &uGapsTold));
+    TellUntoldGaps(uGapsTold);
+    return Indexes;
+}
+
+void CLocalizedTexts::AddLocalizedResources(const CLocalizedFileNameArray& _FileNames)
+{
+    uint32_t uGapsTold = 0;
+    for (const CLocalizedFileNameInfo& Info : _FileNames)
+        AddResource(Info, &uGapsTold);
+    TellUntoldGaps(uGapsTold);
+}
+
+uint32_t CLocalizedTexts::AddText(const CLocalizedTextInfo& _info, uint32_t* _pGapsTold)
+{
     if (!IsValidLanguage(_info.m_Language))
     {
         Base::AssertMsg(false, "_info.m_Language < Language::Count",
@@ -84,6 +131,8 @@ uint32_t CLocalizedTexts::AddLocalizedText(const CLocalizedTextInfo& _info)
     return AddEntry(m_StringIdentifiers, &m_StringIdentifiersByIndex, Texts, &m_TextHeld[_info.m_Language],
                     _info.m_strIdentifier,
                     _info.m_strValue, [&](uint32_t) {
+                        if (!TellGap(_pGapsTold))
+                            return;
                         const Base::CString* pMissing =
                             FindIdentifierOf(m_StringIdentifiersByIndex, static_cast<uint32_t>(Texts.GetSize()));
                         const Base::CString strMessage =
@@ -93,7 +142,7 @@ uint32_t CLocalizedTexts::AddLocalizedText(const CLocalizedTextInfo& _info)
                     });
 }
 
-void CLocalizedTexts::AddLocalizedResource(const CLocalizedFileNameInfo& _info)
+void CLocalizedTexts::AddResource(const CLocalizedFileNameInfo& _info, uint32_t* _pGapsTold)
 {
     if (!IsValidLanguage(_info.m_Language))
     {
@@ -104,6 +153,8 @@ void CLocalizedTexts::AddLocalizedResource(const CLocalizedFileNameInfo& _info)
     AddEntry(m_FileNameIdentifiers, nullptr, m_FileNames[_info.m_Language], nullptr, _info.m_strIdentifier,
              _info.m_FileName,
              [&](uint32_t) {
+                 if (!TellGap(_pGapsTold))
+                     return;
                  const Base::CString strMessage =
                      _info.m_FileName.GetFullFileName() + " found for another resource in another language";
                  Base::AssertMsg(false,

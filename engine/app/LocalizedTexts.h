@@ -49,6 +49,11 @@ public:
     // up to the index with gaps that hold no text of their own.
     uint32_t AddLocalizedText(const CLocalizedTextInfo& _info);
     void AddLocalizedResource(const CLocalizedFileNameInfo& _info);
+    // The records of one file, each as above, with the indexes of the texts
+    // in order; the first records that skipped identifiers are reported one
+    // by one, the rest in one count (a damaged file may skip at every record).
+    std::vector<uint32_t> AddLocalizedTexts(const CLocalizedTextArray& _Texts);
+    void AddLocalizedResources(const CLocalizedFileNameArray& _FileNames);
 
     // A language is supported once it has a text.
     bool IsLanguageSupported(Language::Type _Language) const;
@@ -79,6 +84,11 @@ public:
     static const Base::CString& GetPlaceholder(Language::Type _Language);
 
 private:
+    // _pGapsTold, when given, counts the reports of skipped identifiers and
+    // keeps those past the first ones untold.
+    uint32_t AddText(const CLocalizedTextInfo& _info, uint32_t* _pGapsTold);
+    void AddResource(const CLocalizedFileNameInfo& _info, uint32_t* _pGapsTold);
+
     // A text was given at the index, not only a gap padded.
     bool HasOwnText(Language::Type _Language, uint32_t _Index) const;
 

@@ -56,8 +56,7 @@ void AddEmbeddedTexts(const Engine::CAhsNode& _Node)
         return;
     Engine::CLocalizedTextArray Texts;
     Engine::ReadLocalizedTexts(_Node, &Texts, nullptr);
-    for (const Engine::CLocalizedTextInfo& Text : Texts)
-        pTable->AddLocalizedText(Text);
+    pTable->AddLocalizedTexts(Texts);
 }
 } // namespace
 

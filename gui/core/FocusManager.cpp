@@ -1,7 +1,5 @@
 #include "gui/core/FocusManager.h"
 
-#include <algorithm>
-
 #include "gui/forms/Form.h"
 
 namespace GUI
@@ -12,40 +10,40 @@ void CFocusManager::Take(const CForm* _pForm)
     if (oPlace == m_Places.end())
         return;
     ++m_uVisited;
-    m_FocusStack[oPlace->second] = nullptr;
+    m_FocusStack.erase(oPlace->second);
     m_Places.erase(oPlace);
-    if (++m_uHoles * 2 > m_FocusStack.size())
-        CloseHoles();
-}
-
-void CFocusManager::CloseHoles() const
-{
-    if (m_uHoles == 0)
-        return;
-    m_uHoles = 0;
-    std::erase(m_FocusStack, nullptr);
-    Reindex();
-}
-
-void CFocusManager::Reindex() const
-{
-    m_uVisited += m_FocusStack.size();
-    m_Places.clear();
-    for (size_t i = 0; i < m_FocusStack.size(); ++i)
-        m_Places[m_FocusStack[i]] = i;
+    m_HiddenSince.erase(_pForm);
+    m_bCopyStale = true;
 }
 
 void CFocusManager::MoveToTop(CForm* _pForm)
 {
-    Take(_pForm);
-    m_Places[_pForm] = m_FocusStack.size();
-    m_FocusStack.push_back(_pForm);
+    const auto oPlace = m_Places.find(_pForm);
+    if (oPlace != m_Places.end())
+        m_FocusStack.splice(m_FocusStack.end(), m_FocusStack, oPlace->second);
+    else
+        m_Places.emplace(_pForm, m_FocusStack.insert(m_FocusStack.end(), _pForm));
+    // A form given the focus while hidden is one the next look for hidden
+    // forms must see.
+    if (!_pForm->IsVisible())
+        m_HiddenSince.insert(_pForm);
+    m_bCopyStale = true;
+}
+
+void CFocusManager::OnFormHidden(const CForm* _pForm)
+{
+    if (m_Places.contains(_pForm))
+        m_HiddenSince.insert(_pForm);
 }
 
 const std::vector<CForm*>& CFocusManager::GetFocusStack() const
 {
-    CloseHoles();
-    return m_FocusStack;
+    if (m_bCopyStale)
+    {
+        m_StackCopy.assign(m_FocusStack.begin(), m_FocusStack.end());
+        m_bCopyStale = false;
+    }
+    return m_StackCopy;
 }
 
 void CFocusManager::OnFocusChanged(CForm* _pForm)
@@ -83,7 +81,6 @@ void CFocusManager::ForgetForm(const CForm* _pForm)
 {
     if (_pForm == m_pFocusedForm)
         m_pFocusedForm = nullptr;
-    // A form stands in the stack once at most.
     Take(_pForm);
 }
 
@@ -91,21 +88,33 @@ void CFocusManager::FocusPrevious()
 {
     // A form hidden while another had the focus never told us (its focus
     // flag did not change): it leaves now, so the focus never goes back to
-    // a hidden form.
-    CloseHoles();
-    if (!m_FocusStack.empty())
+    // a hidden form. Only the forms hidden since the last look can be such
+    // forms; the top one, which is leaving, is left to its caller.
+    if (!m_HiddenSince.empty() && !m_FocusStack.empty())
     {
-        m_FocusStack.erase(std::remove_if(m_FocusStack.begin(), m_FocusStack.end() - 1,
-                                          [](const CForm* _pForm) { return !_pForm->IsVisible(); }),
-                           m_FocusStack.end() - 1);
-        Reindex();
+        const CForm* pTop = m_FocusStack.back();
+        std::vector<const CForm*> Hidden;
+        for (auto oIter = m_HiddenSince.begin(); oIter != m_HiddenSince.end();)
+        {
+            ++m_uVisited;
+            if (*oIter == pTop)
+                ++oIter;
+            else
+            {
+                if (!(*oIter)->IsVisible())
+                    Hidden.push_back(*oIter);
+                oIter = m_HiddenSince.erase(oIter);
+            }
+        }
+        for (const CForm* pForm : Hidden)
+            Take(pForm);
     }
     if (m_FocusStack.size() < 2)
     {
         m_pFocusedForm = nullptr;
         return;
     }
-    CForm* pPrevious = m_FocusStack[m_FocusStack.size() - 2];
+    CForm* pPrevious = *std::prev(m_FocusStack.end(), 2);
     // The stack is in order before the form is told: a handler of its focus
     // may remove, destroy or hide it, or focus another form, and what it
     // does then comes after this hand-over, not under it.

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <list>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/Uncopyable.h"
@@ -30,6 +33,9 @@ public:
     // A form being freed: forgotten without a word to any form, so nothing
     // runs inside its destruction; the focus is nobody's until a form takes it.
     void ForgetForm(const CForm* _pForm);
+    // A form being hidden: it may be in the stack without the focus, and
+    // must not get it back.
+    void OnFormHidden(const CForm* _pForm);
 
     CForm* GetFocusedForm() const { return m_pFocusedForm; }
     const std::vector<CForm*>& GetFocusStack() const;
@@ -39,21 +45,22 @@ public:
 
 private:
     void MoveToTop(CForm* _pForm);
-    // Takes the form off the stack, leaving a hole in its place; nothing
-    // when it is not there.
+    // Takes the form off the stack; nothing when it is not there.
     void Take(const CForm* _pForm);
-    void CloseHoles() const;
-    void Reindex() const;
 
     // Forms that had the focus and are still shown, the latest last, each
-    // once. One that leaves leaves a hole (null), closed once they are half
-    // the stack or at the next read: a script may take many forms away one
-    // call at a time.
-    mutable std::vector<CForm*> m_FocusStack;
-    mutable size_t m_uHoles = 0;
+    // once; a script may take many forms away one call at a time, each
+    // focused when it goes.
+    std::list<CForm*> m_FocusStack;
     // Where each form stands in m_FocusStack.
-    mutable std::unordered_map<const CForm*, size_t> m_Places;
+    std::unordered_map<const CForm*, std::list<CForm*>::iterator> m_Places;
+    // Forms of the stack hidden (or focused while hidden) since the focus
+    // last went back: the only ones that may be hidden there.
+    std::unordered_set<const CForm*> m_HiddenSince;
+    // m_FocusStack as GetFocusStack answers it.
+    mutable std::vector<CForm*> m_StackCopy;
+    mutable bool m_bCopyStale = false;
     CForm* m_pFocusedForm = nullptr;
-    mutable uint64_t m_uVisited = 0;
+    uint64_t m_uVisited = 0;
 };
 } // namespace GUI

@@ -91,6 +91,15 @@ void CGuiModule::OnFormDestroyed(CForm* _pForm)
     }
 }
 
+void CGuiModule::OnFormHidden(const CForm* _pForm)
+{
+    for (CGuiModule* pModule : LiveModules())
+    {
+        if (pModule->m_pFocusManager != nullptr)
+            pModule->m_pFocusManager->OnFormHidden(_pForm);
+    }
+}
+
 bool CGuiModule::Update(float _fDeltaTime)
 {
     if (!Base::CActor::Update(_fDeltaTime))

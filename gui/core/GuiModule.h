@@ -80,6 +80,9 @@ public:
     // A form being freed, by whoever frees it: no module holds it, destroys
     // it later or gives it the focus again.
     static void OnFormDestroyed(CForm* _pForm);
+    // A form being hidden, by whoever hides it: a focus stack it stands in
+    // without the focus learns it there.
+    static void OnFormHidden(const CForm* _pForm);
 
     bool OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button);
     bool OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button);

@@ -39,6 +39,7 @@ void CForm::OnShow()
 
 void CForm::OnHide()
 {
+    CGuiModule::OnFormHidden(this);
     LoseFocus();
     m_uFirstFrame = 0;
     CFrame::OnHide();

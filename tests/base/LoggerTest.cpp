@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -303,6 +304,71 @@ TEST_F(LoggerTest, NoFileInTheLogsPlaceIsToldAndLeftAlone)
         fs::remove(strLog);
         Base::CLogger::GetLogFileName() = Base::CFileName();
     }
+}
+
+// The file stays open between lines, yet each line goes where the log's path
+// leads then: a file moved away, replaced by a link or given a second name
+// meanwhile is not written on; a folder changed takes the lines from then on;
+// and a process that ends without a word has every line it logged there.
+TEST_F(LoggerTest, EachLineGoesWhereThePathLeadsAndNoneWaitsInUs)
+{
+    const std::string strLog = m_Dir.Join("event.log");
+    const std::string strMoved = m_Dir.Join("moved.log");
+    SetLogFolder(m_Dir.GetPath());
+    m_Logger.Log("one", 0, 0);
+    fs::rename(strLog, strMoved);
+    m_Logger.Log("two", 0, 0);
+    EXPECT_EQ(ReadRaw(strMoved), "[Information] one\r\n");
+    EXPECT_EQ(LogText(), "[Information] two\r\n");
+
+    const struct
+    {
+        const char* m_szWhat;
+        std::function<void()> m_Make;
+        std::function<void()> m_Clear;
+    } kCases[] = {
+        {"a symbolic link",
+         [&] {
+             fs::remove(strLog);
+             fs::create_symlink(strMoved, strLog);
+         },
+         [&] { fs::remove(strLog); }},
+        {"a file with another name elsewhere (a hard link)", [&] { fs::create_hard_link(strLog, m_Dir.Join("b")); },
+         [&] { fs::remove(m_Dir.Join("b")); }},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szWhat);
+        Case.m_Make();
+        const std::string strDuring = LogText();
+        testing::internal::CaptureStderr();
+        m_Logger.Log("kept", 0, 0);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(Case.m_szWhat), std::string::npos);
+        EXPECT_EQ(LogText(), strDuring);
+        Case.m_Clear();
+        m_Logger.Log("after", 0, 0);
+        EXPECT_EQ(m_Logger.GetPendingCount(), 0u);
+        EXPECT_TRUE(LogText().ends_with("[Information] kept\r\n[Information] after\r\n")) << LogText();
+    }
+    EXPECT_EQ(ReadRaw(strMoved), "[Information] one\r\n");
+
+    const std::string strOther = m_Dir.Join("other");
+    fs::create_directory(strOther);
+    const std::string strOld = LogText();
+    SetLogFolder(strOther);
+    m_Logger.Log("elsewhere", 0, 0);
+    EXPECT_EQ(LogText(), strOld);
+    EXPECT_EQ(ReadRaw(strOther + "/event.log"), "[Information] elsewhere\r\n");
+
+    const pid_t Child = fork();
+    if (Child == 0)
+    {
+        m_Logger.Log("last words", 0, 0);
+        _exit(0);
+    }
+    int iStatus = 0;
+    ASSERT_EQ(waitpid(Child, &iStatus, 0), Child);
+    EXPECT_EQ(ReadRaw(strOther + "/event.log"), "[Information] elsewhere\r\n[Information] last words\r\n");
 }
 
 // While the log cannot be written, each line costs one attempt, not a pass

@@ -168,8 +168,8 @@ void ReadTexts(const CFileReader& _Reader, const CFileField<CTDActorTemplate>& _
         _Template.SetPendingTexts(Texts);
         return;
     }
-    for (const Engine::CLocalizedTextInfo& Text : Texts)
-        _Template.AddTextIndex(pTable->AddLocalizedText(Text));
+    for (const uint32_t uIndex : pTable->AddLocalizedTexts(Texts))
+        _Template.AddTextIndex(uIndex);
 }
 
 void WriteTexts(Engine::CAhsNode& _Node, const CFileField<CTDActorTemplate>& _Field,

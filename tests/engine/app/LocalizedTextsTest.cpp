@@ -292,6 +292,50 @@ TEST_F(LocalizedTextsTest, ANewIdentifierFromALaterBlockNeverTakesAnotherOnesInd
     EXPECT_FALSE(Texts->HasResource(Language::French, "Level"));
 }
 
+// Every report is a line written to the log at once, and a record takes a
+// few bytes: a language that skips an identifier at each record tells the
+// first ones one by one and the rest in one count, and each record still
+// lands at the index of its identifier.
+TEST_F(LocalizedTextsTest, ManyRecordsSkippingIdentifiersAreToldInABoundedReport)
+{
+    constexpr int kCount = 2048;
+    const struct
+    {
+        const char* m_szRecord;
+        const char* m_szFirstReport;
+        const char* m_szName;
+    } kCases[] = {
+        {"LocalizedText", "Identifier I0 seems to be missing in German", "Data/Texts.ahslocalizedtexts"},
+        {"LocalizedResource", "v1.ogg found for another resource in another language", "Data/Files.ahslocalizedtexts"},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szRecord);
+        auto Block = [&](const char* _szLanguage, int _iStep) {
+            std::string strBlock = std::string("Language ") + _szLanguage + "\n{\n";
+            for (int i = _iStep - 1; i < kCount; i += _iStep)
+                strBlock += std::string(Case.m_szRecord) + "\n{\nIdentifier I" + std::to_string(i) + "\nValue v" +
+                            std::to_string(i) + ".ogg\n}\n";
+            return strBlock + "}\n";
+        };
+        TestSupport::CAssertionRecorder Reports;
+        CTypedResourceHandle<CLocalizedTexts> Texts =
+            Load("ROOT\n{\n" + Block("French", 1) + Block("German", 2) + "}\n", Case.m_szName);
+        ASSERT_NE(Texts.Get(), nullptr);
+        EXPECT_TRUE(Reports.Contains(Case.m_szFirstReport));
+        EXPECT_TRUE(Reports.Contains("more records"));
+        EXPECT_LE(Reports.GetCount(), 32u);
+        if (std::string(Case.m_szRecord) == "LocalizedText")
+        {
+            EXPECT_EQ(Texts->LocalizeText(Language::German, "I" + Base::CString(std::to_string(kCount - 1))),
+                      "v" + std::to_string(kCount - 1) + ".ogg");
+            EXPECT_EQ(Texts->GetTextCount(Language::German), uint32_t(kCount));
+        }
+        else
+            EXPECT_EQ(Texts->GetFileNameCount(Language::German), uint32_t(kCount));
+    }
+}
+
 TEST(LocalizedTextsTableTest, SkippedIdentifiersPadTheLanguageInsteadOfWritingPastIt)
 {
     TestSupport::CAssertionRecorder Reports;

@@ -138,6 +138,42 @@ TEST_F(FocusManagerTest, ManyFormsLeavingOneByOneCostEachItsOwn)
     EXPECT_EQ(Focus().GetFocusStack(), Kept);
 }
 
+// Many forms, each focused in turn, may be destroyed one at a time while
+// focused, among others hidden without the focus: the focus goes each time
+// to the latest shown form below, and each costs its own, not a look over
+// the whole stack.
+TEST_F(FocusManagerTest, ManyFocusedFormsDestroyedInTurnCostEachItsOwn)
+{
+    constexpr size_t kCount = 2000;
+    std::vector<CForm*> Forms;
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        auto* pForm = new CForm(Base::CCRCString(("F" + std::to_string(i)).c_str()));
+        m_pModule->AddForm(pForm);
+        Show(pForm);
+        Forms.push_back(pForm);
+    }
+    std::vector<CForm*> Shown;
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        if (i % 4 == 1 && i + 1 != kCount)
+            Hide(Forms[i]);
+        else
+            Shown.push_back(Forms[i]);
+    }
+    const uint64_t uVisited = Focus().GetStackEntriesVisited();
+    while (Shown.size() > 1)
+    {
+        m_pModule->DestroyForm(Shown.back());
+        Shown.pop_back();
+        ASSERT_EQ(Focus().GetFocusedForm(), Shown.back());
+    }
+    EXPECT_LE(Focus().GetStackEntriesVisited() - uVisited, uint64_t(8 * kCount));
+    EXPECT_EQ(Focus().GetFocusStack(), Shown);
+    m_Harness.Update();
+    EXPECT_EQ(Focus().GetFocusStack(), Shown);
+}
+
 // The form being given the focus back may be destroyed by a handler of its
 // own focus change: the focus then goes on down the stack, as it would had
 // the form been destroyed just after, and nothing keeps the dead form.
