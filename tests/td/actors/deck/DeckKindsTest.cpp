@@ -887,7 +887,9 @@ TEST_F(DeckKindsTest, AnAgesLongAnimationOrTimeIsWaitedForNoLongerThanTheLongest
         if (Case.m_Cause == Cause::CreepOnTile)
             PlaceCreep(Where, 1e6f);
         if (Case.m_Cause == Cause::Cow)
+        {
             ASSERT_NE(PlaceCow(Where, 2.0f * TileSize), nullptr);
+        }
         PastSetup();
         if (Case.m_Cause == Cause::Destroy)
             pObject->Destroy();
