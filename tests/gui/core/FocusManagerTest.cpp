@@ -39,6 +39,19 @@ protected:
         _pForm->Hide();
         _pForm->LoseFocus();
     }
+    // Forms "F0" .. added and shown in turn, the last one focused.
+    std::vector<CForm*> ShowMany(size_t _Count)
+    {
+        std::vector<CForm*> Forms;
+        for (size_t i = 0; i < _Count; ++i)
+        {
+            auto* pForm = new CForm(Base::CCRCString(("F" + std::to_string(i)).c_str()));
+            m_pModule->AddForm(pForm);
+            Show(pForm);
+            Forms.push_back(pForm);
+        }
+        return Forms;
+    }
     GUI::CFocusManager& Focus() { return *m_Harness.Gui().GetFocusManager(); }
 
     TestSupport::CGuiHarness m_Harness;
@@ -108,14 +121,7 @@ TEST_F(FocusManagerTest, RemovedOrDestroyedFocusedFormGivesTheFocusBack)
 TEST_F(FocusManagerTest, ManyFormsLeavingOneByOneCostEachItsOwn)
 {
     constexpr size_t kCount = 2000;
-    std::vector<CForm*> Forms;
-    for (size_t i = 0; i < kCount; ++i)
-    {
-        auto* pForm = new CForm(Base::CCRCString(("F" + std::to_string(i)).c_str()));
-        m_pModule->AddForm(pForm);
-        Show(pForm);
-        Forms.push_back(pForm);
-    }
+    const std::vector<CForm*> Forms = ShowMany(kCount);
     const uint64_t uVisited = Focus().GetStackEntriesVisited();
     std::vector<CForm*> Kept;
     for (size_t i = 0; i < kCount; ++i)
@@ -145,14 +151,7 @@ TEST_F(FocusManagerTest, ManyFormsLeavingOneByOneCostEachItsOwn)
 TEST_F(FocusManagerTest, ManyFocusedFormsDestroyedInTurnCostEachItsOwn)
 {
     constexpr size_t kCount = 2000;
-    std::vector<CForm*> Forms;
-    for (size_t i = 0; i < kCount; ++i)
-    {
-        auto* pForm = new CForm(Base::CCRCString(("F" + std::to_string(i)).c_str()));
-        m_pModule->AddForm(pForm);
-        Show(pForm);
-        Forms.push_back(pForm);
-    }
+    const std::vector<CForm*> Forms = ShowMany(kCount);
     std::vector<CForm*> Shown;
     for (size_t i = 0; i < kCount; ++i)
     {
