@@ -244,6 +244,10 @@ protected:
     virtual void OnAnimationMessage(const Engine::CAnimationMessage& _Message);
 
     void SetRenderKey(uint32_t _uKey) { m_uRenderKey = _uKey; }
+    // An actor this one sends out by other means than its generated actor
+    // (a grave's alien) carries on the line of generated actors that led to
+    // this one: a loop through it stops as a loop of generated actors does.
+    void PassGeneratedLineTo(CTDActor& _Newcomer) const { _Newcomer.m_GeneratedLine = m_GeneratedLine; }
 
 private:
     // Ends the looping effect of that data this actor's messages started.
