@@ -154,6 +154,17 @@ bool CStandardProfileFileManager::FileExists(const Base::CFileName& _FileName)
     return Base::CFileSystem::GetInstance().FileExists(_FileName);
 }
 
+bool CStandardProfileFileManager::NameTaken(const Base::CFileName& _FileName)
+{
+    const Base::CExactFileNames Exact;
+    if (_FileName.GetFullFileName().empty())
+        return false;
+    // The entry itself: a link to nothing still stands there.
+    std::error_code Error;
+    return std::filesystem::exists(
+        std::filesystem::symlink_status(Base::CFile::GetPlatformPath(_FileName), Error));
+}
+
 void CStandardProfileFileManager::SaveToBuffer(const Engine::CResourceHandle& _Resource,
                                                const Base::CFileName& _FileName,
                                                Base::CBuffer& _Data)

@@ -58,6 +58,9 @@ public:
     virtual uint64_t GetFileTime(const Base::CFileName& _FileName) = 0;
     // Whether a file is stored under that name.
     virtual bool FileExists(const Base::CFileName& _FileName) = 0;
+    // Whether anything stands under that name: a file, or what is listed as
+    // a profile in a file's place (a folder, a named pipe, a link).
+    virtual bool NameTaken(const Base::CFileName& _FileName) { return FileExists(_FileName); }
     // The name ListFiles gives the file stored under _FileName, so that a
     // file already held is known when it is listed.
     virtual Base::CFileName GetListedName(const Base::CFileName& _FileName) const { return _FileName; }
@@ -82,6 +85,7 @@ public:
     uint64_t GetFileTime(const Base::CFileName& _FileName) override;
     // A regular file, letter case matched.
     bool FileExists(const Base::CFileName& _FileName) override;
+    bool NameTaken(const Base::CFileName& _FileName) override;
     void Save(const Engine::CResourceHandle& _Resource, const Base::CFileName& _FileName) override;
     Engine::CResourceHandle Load(const Base::CFileName& _FileName) override;
 

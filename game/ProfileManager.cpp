@@ -272,9 +272,10 @@ void CProfileManager::DeleteSave(size_t _Index)
     IProfile* pProfile = m_Profiles[_Index].get();
     BASE_ASSERT(pProfile != m_pCurrentProfile);
     m_pFileManager->DeleteFile(pProfile->GetFileName());
-    // A file that stays (no right to remove it) keeps its profile listed:
-    // dropped from the list, it would be back at the next start unannounced.
-    if (m_pFileManager->FileExists(pProfile->GetFileName()))
+    // What stays (a file without the right to remove it, a folder listed in
+    // a file's place) keeps its profile listed: dropped from the list, it
+    // would be back at the next start unannounced.
+    if (m_pFileManager->NameTaken(pProfile->GetFileName()))
     {
         Base::CLogger::GetInstance().Log("The save file " + pProfile->GetFileName().GetShownName() +
                                              " could not be deleted: the save stays listed",

@@ -51,6 +51,13 @@ bool CSteamProfileFileManager::FileExists(const Base::CFileName& _FileName)
     return Cloud.FileExists(GetCloudFileName(_FileName));
 }
 
+bool CSteamProfileFileManager::NameTaken(const Base::CFileName& _FileName)
+{
+    if (!CCloudSystem::GetInstance().IsEnabled())
+        return m_pLocal->NameTaken(_FileName);
+    return FileExists(_FileName);
+}
+
 Base::CFileName CSteamProfileFileManager::GetListedName(const Base::CFileName& _FileName) const
 {
     if (!CCloudSystem::GetInstance().IsEnabled())

@@ -30,6 +30,7 @@ public:
                    const Base::CString& _strExtension) override;
     uint64_t GetFileTime(const Base::CFileName& _FileName) override;
     bool FileExists(const Base::CFileName& _FileName) override;
+    bool NameTaken(const Base::CFileName& _FileName) override;
     Base::CFileName GetListedName(const Base::CFileName& _FileName) const override;
     void Save(const Engine::CResourceHandle& _Resource, const Base::CFileName& _FileName) override;
     Engine::CResourceHandle Load(const Base::CFileName& _FileName) override;

@@ -183,6 +183,11 @@ public:
     // none when this actor was itself generated from a line of templates
     // that already made that one (templates naming each other round).
     void SpawnGeneratedActor();
+    // An actor this one sends out by other means than its generated actor
+    // (a grave's alien, a tower's object) carries on the line of generated
+    // actors that led to this one: a loop through it stops as a loop of
+    // generated actors does.
+    void PassGeneratedLineTo(CTDActor& _Newcomer) const { _Newcomer.m_GeneratedLine = m_GeneratedLine; }
 
     // A state that is a class of the level's script program; the level
     // must have a program. A class it lacks is refused (below) and the

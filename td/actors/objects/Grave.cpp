@@ -94,7 +94,9 @@ void CGrave::SpawnAlien()
     if (CTDActor* pAlien = pManager->SpawnActor(SActorSpawn<CTDActor>{.m_Template = m_GraveTemplate->m_AlienTemplate,
                                                                       .m_Position = GetPosition(),
                                                                       .m_pMap = GetMap(),
-                                                                      .m_pParent = GetParentActor()}))
+                                                                      .m_pParent = GetParentActor(),
+                                                                      .m_Prepare = [this](CTDActor& _Alien)
+                                                                      { PassGeneratedLineTo(_Alien); }}))
         pAlien->Generate();
 }
 } // namespace TD

@@ -37,6 +37,7 @@ T* Produce(CTower& _Tower, const Engine::CAnimationMessage& _Message)
                                                .m_Position = _Tower.GetPosition(),
                                                .m_pMap = _Tower.GetMap(),
                                                .m_pParent = _Tower.GetParentActor(),
+                                               .m_Prepare = [&_Tower](T& _Object) { _Tower.PassGeneratedLineTo(_Object); },
                                                .m_FirstState = [](T&) {}});
 }
 } // namespace

@@ -346,6 +346,7 @@ CTDActor* CTower::SpawnGeneratedObject()
                                                       .m_Position = GetPosition(),
                                                       .m_pMap = GetMap(),
                                                       .m_pParent = GetParentActor(),
+                                                      .m_Prepare = [this](CTDActor& _Object) { PassGeneratedLineTo(_Object); },
                                                       .m_FirstState = [](CTDActor&) {}});
 }
 

@@ -501,6 +501,45 @@ TEST_F(Saves, WhatStandsInPlaceOfASaveIsListedAndNeverWrittenOver)
     }
 }
 
+// A save listed for what stands in its place (a folder the player keeps)
+// is not removed with it: deleted, it stays listed and the log says so, as
+// it would be back at the next start. A plain file goes with its save.
+TEST_F(Saves, DeletingASaveListedForAFolderKeepsItListed)
+{
+    namespace fs = std::filesystem;
+    ASSERT_NE(Manager().CreateNewSave("Ann"), nullptr);
+    ASSERT_NE(Manager().CreateNewSave("Bea"), nullptr);
+    const std::string strFolder = Base::CFile::GetPlatformPath(CSaveManager::GetSaveFileName("Fay"));
+    fs::create_directories(strFolder);
+    std::ofstream(strFolder + "/kept.txt") << "the player's";
+    Restart();
+    Manager().ParseDirForSaves();
+    ASSERT_EQ(Manager().GetSaveCount(), 3u);
+    const auto IndexOf = [this](const char* _szName)
+    {
+        for (size_t i = 0; i < Manager().GetSaveCount(); ++i)
+        {
+            if (Manager().GetSave(i)->GetName() == _szName)
+                return i;
+        }
+        return Manager().GetSaveCount();
+    };
+    TestSupport::CLogRecorder Log;
+    Manager().DeleteSave(IndexOf("Fay"));
+    EXPECT_EQ(Manager().GetSaveCount(), 3u);
+    EXPECT_LT(IndexOf("Fay"), Manager().GetSaveCount());
+    EXPECT_TRUE(Log.Contains("could not be deleted"));
+    EXPECT_EQ(ReadAll(strFolder + "/kept.txt"), "the player's");
+
+    const std::string strFile = Base::CFile::GetPlatformPath(CSaveManager::GetSaveFileName("Ann"));
+    Manager().DeleteSave(IndexOf("Ann"));
+    EXPECT_EQ(Manager().GetSaveCount(), 2u);
+    EXPECT_FALSE(fs::exists(strFile));
+    Restart();
+    Manager().ParseDirForSaves();
+    EXPECT_EQ(Manager().GetSaveCount(), 2u);
+}
+
 // Writes through the standard path, or through files that fail half way.
 class CFailingFiles : public Game::CStandardProfileFileManager
 {

@@ -468,6 +468,42 @@ TEST_F(ObstacleTest, AnAlienFromAGraveStandsOnItAndIsStartedAndGenerated)
     EXPECT_TRUE(Aliens[0]->IsActive());
 }
 
+// An alien whose generated actor is the grave it came from: the grave's
+// aliens carry on the line of generated actors that made the grave, so the
+// line stops before that grave comes round again. The alien set out makes
+// one grave a round; the field grows by rounds, never doubling.
+TEST_F(ObstacleTest, AGravesAliensCarryOnTheLineThatMadeTheGrave)
+{
+    auto Grave = GraveTemplate("LoopingGrave");
+    Grave->m_fTimeBeforeFirstSquad = 0.0f;
+    Grave->m_fTimeBetween2Aliens = Frame;
+    Grave->m_uSquadCount = 1;
+    Grave->m_uAlienPerSquad = 1;
+    Grave->m_AlienTemplate->SetGeneratedActorTemplate(Grave);
+    Place<TD::CGrave>(Grave, TileCenter(2, 2));
+    const auto Aliens = [this]
+    {
+        std::vector<CCountingAlien*> Found;
+        for (Base::CActor::CActorNode* pNode = m_pMap->GetNode()->GetFirstChild(); pNode != nullptr;
+             pNode = pNode->GetNextSibling())
+            if (auto* pAlien = Base::DynamicCast<CCountingAlien>(pNode->m_Data))
+                Found.push_back(pAlien);
+        return Found;
+    };
+    Step(Frame, 2);
+    std::vector<size_t> Counts;
+    for (int iRound = 0; iRound < 5; ++iRound)
+    {
+        for (CCountingAlien* pAlien : Aliens())
+            pAlien->SpawnGeneratedActor();
+        Step(Frame, 2);
+        Counts.push_back(Aliens().size());
+    }
+    EXPECT_EQ(Counts, (std::vector<size_t>{2, 3, 4, 5, 6}));
+    // The templates hold each other: let go.
+    Grave->m_AlienTemplate->SetGeneratedActorTemplate({});
+}
+
 TEST_F(ObstacleTest, TheSpawnerCountHoldsTheAssaultOpenUntilTheLastGraveIsDone)
 {
     const uint32_t uBefore = TD::CAlienObject::GetCount();

@@ -519,6 +519,31 @@ TEST_F(TowerTestF, GeneratedObjectSpawnsBesideTheTower)
     EXPECT_TRUE(pSpawned->IsActive());
 }
 
+// A tower's object whose generated actor is that tower: the objects carry
+// on the line of generated actors that made their tower, so the line stops
+// before the tower comes round again; the field grows by rounds, never
+// doubling.
+TEST_F(TowerTestF, GeneratedObjectsCarryOnTheLineThatMadeTheirTower)
+{
+    auto Template = MakeTowerTemplate(MakeParams(1.0f), {});
+    auto Object = MakeCreepTemplate(5.0f);
+    Template->SetGeneratedObjectTemplate(Object);
+    Object->SetGeneratedActorTemplate(Template);
+    Place<TD::CTower>(Template, TileCenter(2, 2));
+    std::vector<size_t> Counts;
+    for (int iRound = 0; iRound < 5; ++iRound)
+    {
+        for (TD::CTower* pTower : m_pMap->All<TD::CTower>().ToVector())
+            pTower->SpawnGeneratedObject();
+        for (TD::CCreep* pCreep : m_pMap->All<TD::CCreep>().ToVector())
+            pCreep->SpawnGeneratedActor();
+        Counts.push_back(m_pMap->All<TD::CTower>().ToVector().size());
+    }
+    EXPECT_EQ(Counts, (std::vector<size_t>{2, 4, 7, 11, 16}));
+    // The templates hold each other: let go.
+    Object->SetGeneratedActorTemplate({});
+}
+
 // The wrench: a gear worth the template's value takes the tower's place and
 // the tower goes through its destruction; without a gear or when refused,
 // nothing happens.
