@@ -298,7 +298,7 @@ std::vector<CGuiSubscriptions::SEntry> CGuiSubscriptions::TakeEntries(const void
                                          {
                                              if (_Entry.m_pHandler == nullptr)
                                                  return true;
-                                             if (_pModule != nullptr && _Entry.m_pModule != _pModule)
+                                             if (_pModule != nullptr && !RunsModule(_Entry, _pModule))
                                                  return false;
                                              Taken.push_back(_Entry);
                                              return true;
@@ -307,9 +307,24 @@ std::vector<CGuiSubscriptions::SEntry> CGuiSubscriptions::TakeEntries(const void
         oOwner->second.m_uHoles = 0;
         oOwner = Entries.empty() ? m_Entries.erase(oOwner) : std::next(oOwner);
     }
-    // Every entry of a key has the key's handler, and so its module.
+    // The entries of one handler may have been registered for different
+    // modules: only the serials taken go, each key looked over once.
+    std::unordered_set<uint64_t> TakenSerials;
     for (const SEntry& Entry : Taken)
-        m_Serials.erase(KeyOf(Entry));
+        TakenSerials.insert(Entry.m_uSerial);
+    std::unordered_set<SKey, SKeyHash> Seen;
+    for (const SEntry& Entry : Taken)
+    {
+        const SKey Key = KeyOf(Entry);
+        if (!Seen.insert(Key).second)
+            continue;
+        const auto oSerials = m_Serials.find(Key);
+        if (oSerials == m_Serials.end())
+            continue;
+        std::erase_if(oSerials->second, [&TakenSerials](uint64_t _uSerial) { return TakenSerials.contains(_uSerial); });
+        if (oSerials->second.empty())
+            m_Serials.erase(oSerials);
+    }
     // Handlers are let go in the order they came, as they always were.
     std::sort(Taken.begin(), Taken.end(),
               [](const SEntry& _A, const SEntry& _B) { return _A.m_uSerial < _B.m_uSerial; });

@@ -198,7 +198,7 @@ public:
         _Event.AddSubscriber(_pHandler);
         m_Serials[SKey{_pOwner, &_Event, _pHandler}].push_back(m_uNextSerial);
         m_Entries[_pOwner].m_List.push_back({_pOwner, _OwnerId, &_Event, _pHandler, &Remove<Sig>, &Release<Sig>,
-                                             ModuleOfHandler(_pHandler), m_uNextSerial++});
+                                             &ModuleNow<Sig>, ModuleOfHandler(_pHandler), m_uNextSerial++});
     }
 
     // One entry per call; nothing when the handler is not listed there.
@@ -234,7 +234,11 @@ private:
         void* m_pHandler;
         void (*m_pRemove)(void* _pEvent, void* _pHandler);
         void (*m_pRelease)(void* _pHandler);
-        // The script module of the handler's function, null when unknown.
+        // The script module of the function the handler runs now: a script
+        // may give a handler its function only after registering it.
+        const void* (*m_pModuleNow)(void* _pHandler);
+        // The script module of the handler's function when it was
+        // registered, null when unknown.
         const void* m_pModule;
         // Tells the order the entries were made in.
         uint64_t m_uSerial;
@@ -270,8 +274,9 @@ private:
     // is none.
     bool TakeFirst(const SKey& _Key);
 
-    // The entries of the handlers of that module (null: every entry), out of
-    // the lists, in the order they were made.
+    // The entries of the handlers that ran a function of that module when
+    // they were registered or run one now (null: every entry), out of the
+    // lists, in the order they were made.
     std::vector<SEntry> TakeEntries(const void* _pModule);
 
     // Takes each entry out of its owner's event, when the owner still lives,
@@ -286,6 +291,17 @@ private:
         if (const AngelScript::asIScriptFunction* pDelegate = pMethod->GetDelegateFunction())
             pMethod = pDelegate;
         return pMethod->GetModule();
+    }
+
+    // The handler holds its function, so asking it is safe whatever became
+    // of its owner.
+    template <class Sig> static const void* ModuleNow(void* _pHandler)
+    {
+        return ModuleOfHandler(static_cast<const CAngelScriptSubscriber<Sig>*>(_pHandler));
+    }
+    static bool RunsModule(const SEntry& _Entry, const void* _pModule)
+    {
+        return _Entry.m_pModule == _pModule || _Entry.m_pModuleNow(_Entry.m_pHandler) == _pModule;
     }
 
     template <class Sig> static void Remove(void* _pEvent, void* _pHandler)

@@ -1413,9 +1413,7 @@ void UseButton() { g_Button.Show(); Record("after"); }
 
 // A program going takes out the handlers running its functions, also one
 // given its function only after it was registered on a window that stays.
-// DISABLED: the GUI's subscriptions judge a handler's program at its
-// registration only.
-TEST_F(GuiScriptApiTest, DISABLED_AHandlerArmedAfterItsRegistrationGoesWithItsProgram)
+TEST_F(GuiScriptApiTest, AHandlerArmedAfterItsRegistrationGoesWithItsProgram)
 {
     Scripting::CAngelScriptProgram* pProgram = Compile(R"(
 class CClick : IEventHandler

@@ -20,6 +20,8 @@ public:
 
     bool Update(float _fDeltaTime) override;
     void OnSetupDone() override;
+    // Spent once burst: the zone it left is the map's.
+    bool CanBeDismantled() const override { return m_fExplosionTimer < 0.0f; }
     // The zone, then the burst.
     void Trigger();
     // -1 until triggered.

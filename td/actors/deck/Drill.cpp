@@ -92,6 +92,7 @@ void CDrill::OnObstacleDestroyed()
     if (CObstacle* pObstacle = GetObstacle())
         pObstacle->UnregisterFromEventDestroyed(&m_ObstacleDestroyed);
     m_Obstacle = Base::CHandle<Base::CActor>();
+    m_bDone = true;
     ChangeState<CDeckObjectDestructionState>(CDeckObjectStateParams(this));
 }
 

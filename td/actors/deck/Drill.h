@@ -31,6 +31,8 @@ public:
     void Destroy() override;
     // Null once the obstacle is gone, however it went.
     CObstacle* GetObstacle() const;
+    // Spent once its obstacle broke: it only packs up.
+    bool CanBeDismantled() const override { return !m_bDone; }
 
 protected:
     void OnVacuumed() override;
@@ -44,5 +46,6 @@ private:
 
     Base::CEventMemberSubscriber<CDrill, void()> m_ObstacleDestroyed;
     Base::CHandle<Base::CActor> m_Obstacle;
+    bool m_bDone = false;
 };
 } // namespace TD

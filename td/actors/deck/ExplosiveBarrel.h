@@ -33,6 +33,8 @@ public:
     // Keeps the flash running; the first zap of a run plays "Zapped".
     bool OnZapped() override;
     void Render(Engine::CRenderTarget*& _pTarget) override;
+    // Spent once it exploded or broke: nothing is left to take apart.
+    bool CanBeDismantled() const override { return m_fEndTimer < 0.0f; }
 
     // _uChain counts the barrels that set each other off before this one.
     // A barrel that has already exploded or broken does nothing more: two

@@ -28,6 +28,8 @@ public:
     // -1 until it deploys.
     float GetDeployTimer() const { return m_fDeployTimer; }
     bool IsActivated() const { return m_bActivated; }
+    // Spent once it deploys: the cow is on its way.
+    bool CanBeDismantled() const override { return m_fDeployTimer < 0.0f; }
     // Null when none was found yet, or when it has gone since.
     CCow* GetTriggeringCow() const;
 

@@ -79,6 +79,7 @@ void CMine::Explode(CCreep* _pTriggeredBy)
 {
     BASE_ASSERT_MSG(_pTriggeredBy != nullptr, "m_pTriggeredBy");
     m_fActionTimer = BoundedWait(SetAnimation(ExplosionAnimation));
+    m_bExploded = true;
     if (_pTriggeredBy != nullptr)
         _pTriggeredBy->Damage(GetGameServices().GetGameParam(ParamDamage));
 }

@@ -24,6 +24,8 @@ public:
     void OnSetupDone() override;
     bool IsArmed() const { return m_bArmed; }
     bool IsRisen() const { return m_bRisen; }
+    // Spent once it went off: nothing is left to take apart.
+    bool CanBeDismantled() const override { return !m_bExploded; }
     // -1 while nothing plays out.
     float GetActionTimer() const { return m_fActionTimer; }
 
@@ -38,5 +40,6 @@ private:
     float m_fActionTimer = -1.0f;
     bool m_bArmed = false;
     bool m_bRisen = false;
+    bool m_bExploded = false;
 };
 } // namespace TD

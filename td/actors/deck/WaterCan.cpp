@@ -41,6 +41,7 @@ bool CWaterCan::Update(float _fDeltaTime)
     if (CTower* pTower = GetMap() != nullptr ? FindCoolingTower(GetWatchedTile()) : nullptr)
     {
         pTower->StopCoolDown();
+        m_bPoured = true;
         return true;
     }
     if (m_fElapsed >= m_fWaterTime)

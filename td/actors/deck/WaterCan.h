@@ -24,6 +24,8 @@ public:
     // Only over a tile holding exactly one tower, cooling down.
     bool CanBeBuiltOn(const STileCoord& _Tile) const override;
     float GetWaterTime() const { return m_fWaterTime; }
+    // Spent once it poured over its tower.
+    bool CanBeDismantled() const override { return !m_bPoured; }
 
 protected:
     void OnActivate() override;
@@ -33,5 +35,6 @@ private:
 
     float m_fWaterTime = 0.0f;
     float m_fElapsed = 0.0f;
+    bool m_bPoured = false;
 };
 } // namespace TD

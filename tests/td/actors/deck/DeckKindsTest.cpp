@@ -4,6 +4,7 @@
 // build tests, the acid trap's zone; and what bad data does to all of them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -55,6 +56,17 @@ protected:
         for (TD::CExplosiveBarrel* pBarrel : ChildrenOf<TD::CExplosiveBarrel>())
             pBarrel->UnregisterFromEventExploded(&m_Exploded);
         DeckTest::DeckKindsFixture::TearDown();
+    }
+    // An obstacle only _Destroyer (a deck template's file) wears down.
+    TD::CObstacle* PlaceRock(uint8_t _uRow, uint8_t _uColumn, bool _bZappable, const Base::CFileName& _Destroyer)
+    {
+        const std::string strName = std::string("DrillRock") + (_bZappable ? "Z" : "") +
+                                    std::to_string(_Destroyer.GetFullFileName().size()) + ".ahsobstacletemplate";
+        auto Template = MakeTemplate<TD::CObstacleTemplate>(strName, "Obstacle", {{"Destruction", 0.2f}});
+        Template->SetDestroyedByZapper(_bZappable);
+        Template->SetDestructingObject(_Destroyer);
+        Template->SetDestructionTime(0.5f);
+        return Place<TD::CObstacle>(Template, TileCenter(_uRow, _uColumn));
     }
     // The set-up of every kind lasts 0.25 s.
     void PastSetup() { UpdateFor(0.25f + 2.0f * Step); }
@@ -526,20 +538,95 @@ TEST_F(DeckKindsTest, MineArmedAfterRisingHurtsOnlyTheNearestCreepOnItsTile)
     EXPECT_FLOAT_EQ(pNear->GetLife(), 85.0f);
 }
 
-// Once gone off, the mine is spent: the wrench finds nothing in it to give
-// back while its explosion plays. DISABLED: a mine stays dismantlable
-// after it went off.
-TEST_F(DeckKindsTest, DISABLED_AnExplodedMineGivesNoGear)
+// A deck object that went off, broke or did its work is spent: the wrench
+// finds nothing in it to give back while its last animation plays.
+TEST_F(DeckKindsTest, ASpentDeckObjectGivesNoGear)
 {
-    SetGameParam(DeckTest::MineActivation, 0.0f);
-    TD::CMine* pMine = PlaceKind<TD::CMine>("Mine", TileCenter(2, 3));
-    ASSERT_TRUE(pMine->GetDeckTemplate()->GetGearTemplate().IsValidHandle());
-    PlaceCreep(TileCenter(2, 3));
-    PastSetup();
-    ASSERT_TRUE(RunUntil([&] { return pMine->GetAnimationName() == "Explosion"; }, 2.0f));
-    EXPECT_FALSE(pMine->CanBeDismantled());
-    pMine->Dismantle();
-    EXPECT_FALSE(pMine->IsDestroyed());
+    struct SCase
+    {
+        const char* m_szName;
+        // Places the object and spends it; null when it could not be.
+        std::function<TD::CDeckObject*()> m_Spend;
+    };
+    const SCase Cases[] = {
+        {"mine gone off",
+         [&]() -> TD::CDeckObject* {
+             SetGameParam(DeckTest::MineActivation, 0.0f);
+             auto* pMine = PlaceKind<TD::CMine>("Mine", TileCenter(1, 1));
+             PlaceCreep(TileCenter(1, 1));
+             PastSetup();
+             EXPECT_TRUE(pMine->CanBeDismantled());
+             return RunUntil([&] { return pMine->GetAnimationName() == "Explosion"; }, 2.0f) ? pMine : nullptr;
+         }},
+        {"barrel gone off",
+         [&]() -> TD::CDeckObject* {
+             TD::CExplosiveBarrel* pBarrel = PlaceBarrel(1, 3);
+             PastSetup();
+             EXPECT_TRUE(pBarrel->CanBeDismantled());
+             pBarrel->Explode(0);
+             return pBarrel;
+         }},
+        {"barrel knocked over",
+         [&]() -> TD::CDeckObject* {
+             TD::CExplosiveBarrel* pBarrel = PlaceBarrel(5, 1);
+             PastSetup();
+             EXPECT_TRUE(pBarrel->CanBeDismantled());
+             PlaceCreep(TileCenter(5, 1));
+             return RunUntil([&] { return pBarrel->GetEndTimer() >= 0.0f; }, 0.5f) ? pBarrel : nullptr;
+         }},
+        {"acid trap burst",
+         [&]() -> TD::CDeckObject* {
+             auto* pTrap = PlaceKind<TD::CAcidTrap>("AcidTrap", TileCenter(5, 3));
+             PastSetup();
+             EXPECT_TRUE(pTrap->CanBeDismantled());
+             PlaceCreep(TileCenter(5, 3));
+             return RunUntil([&] { return pTrap->GetExplosionTimer() >= 0.0f; }, 0.5f) ? pTrap : nullptr;
+         }},
+        {"drill done with its obstacle",
+         [&]() -> TD::CDeckObject* {
+             auto Drill = KindTemplate("Drill");
+             PlaceRock(3, 1, false, Drill->GetFileName());
+             auto* pDrill = Place<TD::CDrill>(Drill, TileCenter(3, 1));
+             PastSetup();
+             EXPECT_TRUE(pDrill->CanBeDismantled());
+             return RunUntil([&] { return pDrill->GetObstacle() == nullptr; }, 3.0f) ? pDrill : nullptr;
+         }},
+        {"watering can poured",
+         [&]() -> TD::CDeckObject* {
+             TD::CTowerParams Params;
+             Params.m_fDownDuration = 5.0f;
+             TD::CTower* pTower = Place<TD::CTower>(MakeTowerTemplate(Params, {}), TileCenter(3, 3));
+             pTower->EndOverclock();
+             auto* pCan = Place<TD::CWaterCan>(KindTemplate("WaterCan"), TileCenter(3, 3), false);
+             pCan->Start();
+             EXPECT_TRUE(pCan->CanBeDismantled());
+             Update();
+             return pTower->IsCoolingDown() ? nullptr : pCan;
+         }},
+        {"helicowpter deployed",
+         [&]() -> TD::CDeckObject* {
+             // Last: a field of its own, the cow on the pad, on the way home
+             // two tiles from its end.
+             MakeWayHome(false);
+             auto* pPad = PlaceKind<TD::CHelicowpter>("Helicowpter", TileCenter(3, 5));
+             PlaceCow(TileCenter(3, 5), 2.0f * TileSize);
+             PastSetup();
+             EXPECT_TRUE(pPad->CanBeDismantled());
+             return RunUntil([&] { return pPad->GetDeployTimer() >= 0.0f; }, 1.0f) ? pPad : nullptr;
+         }},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        TD::CDeckObject* pObject = Case.m_Spend();
+        ASSERT_NE(pObject, nullptr);
+        ASSERT_TRUE(pObject->GetDeckTemplate()->GetGearTemplate().IsValidHandle());
+        const size_t uGears = ChildrenOf<TD::CGear>().size();
+        EXPECT_FALSE(pObject->CanBeDismantled());
+        pObject->Dismantle();
+        EXPECT_FALSE(pObject->IsDestroyed());
+        EXPECT_EQ(ChildrenOf<TD::CGear>().size(), uGears);
+    }
 }
 
 // A dying alien still lying on the tile sets nothing off: the armed mine
@@ -710,20 +797,7 @@ TEST_F(DeckKindsTest, WateringCanNeedsOneCoolingTowerAndEndsItsCoolDown)
 
 // ---- Drill ----
 
-class DrillTest : public DeckKindsTest
-{
-protected:
-    TD::CObstacle* PlaceRock(uint8_t _uRow, uint8_t _uColumn, bool _bZappable, const Base::CFileName& _Destroyer)
-    {
-        const std::string strName = std::string("DrillRock") + (_bZappable ? "Z" : "") +
-                                    std::to_string(_Destroyer.GetFullFileName().size()) + ".ahsobstacletemplate";
-        auto Template = MakeTemplate<TD::CObstacleTemplate>(strName, "Obstacle", {{"Destruction", 0.2f}});
-        Template->SetDestroyedByZapper(_bZappable);
-        Template->SetDestructingObject(_Destroyer);
-        Template->SetDestructionTime(0.5f);
-        return Place<TD::CObstacle>(Template, TileCenter(_uRow, _uColumn));
-    }
-};
+using DrillTest = DeckKindsTest;
 
 TEST_F(DrillTest, ItCanBeBuiltOnlyOnAnObstacleThatNamesIt)
 {
