@@ -7,6 +7,7 @@
 
 #include "base/Assert.h"
 #include "engine/animation/AnimationPlayer.h"
+#include "engine/swf/SwfTypes.h"
 
 namespace Engine::Swf
 {
@@ -79,8 +80,8 @@ uint32_t CSwfAnimationParser::GetCurrentFrame() const
 
 void CSwfAnimationParser::ProcessPlacement(CPlaceObject2Tag* _pPlace)
 {
-    Base::Assert(!(_pPlace->m_bMove && _pPlace->HasCharacter()),
-                 "!(pPlaceObjTag->m_bMove && pPlaceObjTag->HasCharacter())", "", 0);
+    if (_pPlace->m_bMove && _pPlace->HasCharacter())
+        SwfReport("!(pPlaceObjTag->m_bMove && pPlaceObjTag->HasCharacter())");
     CCharacterTag* pCharacter = nullptr;
     if (_pPlace->HasCharacter())
     {
@@ -88,7 +89,7 @@ void CSwfAnimationParser::ProcessPlacement(CPlaceObject2Tag* _pPlace)
         pCharacter = SwfCast<CCharacterTag>(FindCharacter(_pPlace->GetCharacterID()), false);
         if (pCharacter == nullptr)
         {
-            BASE_ASSERT_MSG(0, "An SWF placement names a character that is not defined");
+            SwfReport("0", "An SWF placement names a character that is not defined");
             return;
         }
         if (_pPlace->HasName())
@@ -98,9 +99,11 @@ void CSwfAnimationParser::ProcessPlacement(CPlaceObject2Tag* _pPlace)
     {
         const int DepthCharacter = FindDepthCharacter(_pPlace->m_uDepth);
         pCharacter = DepthCharacter < 0 ? nullptr : SwfCast<CCharacterTag>(FindCharacter(DepthCharacter), false);
-        BASE_ASSERT_MSG(pCharacter != nullptr, "oIter != m_Dictionnary.End()");
         if (pCharacter == nullptr)
+        {
+            SwfReport("oIter != m_Dictionnary.End()");
             return;
+        }
         const uint16_t uId = pCharacter->GetCharacterID();
         if (pCharacter->GetCode() != Tag::DefineSprite && m_CharacterName.count(uId) == 0)
         {

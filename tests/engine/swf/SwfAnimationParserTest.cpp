@@ -270,6 +270,21 @@ TEST_F(SwfAnimationParserTest, KeysOfOneTimeKeepTheirFileOrder)
     EXPECT_EQ(Keys.back().m_Transformation[13], 1.0f);
 }
 
+// A damaged file may place undefined characters and move empty depths at
+// every tag: a parse tells its first reports and counts the rest.
+TEST_F(SwfAnimationParserTest, ManyUnusablePlacementsAreToldInAFewLines)
+{
+    CSwfWriter Writer;
+    for (int i = 0; i < 300; ++i)
+        Writer.Add(SwfTag::PlaceObject2(Place(1, 99))).Add(SwfTag::PlaceObject2(MoveTo(7, 20, 0)));
+    Writer.Add(SwfTag::ShowFrame()).Add(SwfTag::End());
+    TestSupport::CAssertionRecorder Recorder;
+    Engine::Swf::CSwfAnimationParser Parser(&m_Player);
+    EXPECT_TRUE(Parse(Parser, Writer.Build()));
+    EXPECT_LE(Recorder.GetCount(), 20u);
+    EXPECT_TRUE(Recorder.Contains("and 584 more reports on this SWF file"));
+}
+
 TEST_F(SwfAnimationParserTest, TimelinesUsingTheSameDepthKeepTheirPlacementsApart)
 {
     // Body stands at depth 1 of the main timeline, Hand at depth 1 of Arm,
