@@ -292,9 +292,14 @@ CBytes BitmapShape(uint16_t _uId, uint16_t _uBitmap, int32_t _W, int32_t _H)
 // Every texel A, R, G, B = FF, 10 + _uSeed, 20, 30.
 CBytes Texels(uint32_t _uCount, uint8_t _uSeed)
 {
-    CBytes Pixels;
-    for (uint32_t i = 0; i < _uCount; ++i)
-        Pixels.insert(Pixels.end(), {0xFF, static_cast<uint8_t>(0x10 + _uSeed), 0x20, 0x30});
+    CBytes Pixels(size_t(_uCount) * 4);
+    for (size_t i = 0; i < Pixels.size(); i += 4)
+    {
+        Pixels[i] = 0xFF;
+        Pixels[i + 1] = static_cast<uint8_t>(0x10 + _uSeed);
+        Pixels[i + 2] = 0x20;
+        Pixels[i + 3] = 0x30;
+    }
     return Pixels;
 }
 
