@@ -38,15 +38,20 @@ bool NextByte(CStreamReader& _Reader, char& _c)
     return true;
 }
 
-// One line without its CR LF, at most _uLimit bytes.
-ELine ReadBoundedLine(CStreamReader& _Reader, uint32_t _uLimit, CString& _strLine)
+// One line without its CR LF, at most _uLimit bytes. Past _uMostBytes read
+// before its LF, the CRs it drops included, the line is too long as well.
+ELine ReadBoundedLine(CStreamReader& _Reader, uint32_t _uLimit, CString& _strLine,
+                      uint32_t _uMostBytes = 0xFFFFFFFFu)
 {
     _strLine.clear();
+    uint32_t uRead = 0;
     char c = 0;
     while (NextByte(_Reader, c))
     {
         if (c == '\n')
             return ELine::Complete;
+        if (++uRead > _uMostBytes)
+            return ELine::TooLong;
         if (c == '\r')
             continue;
         if (_strLine.size() >= _uLimit)
@@ -274,8 +279,12 @@ void CHttpResponse::SetBadHeader(const char* _szReason)
 
 bool CHttpResponse::ReadHeaderLine(CString& _strLine, uint32_t& _uHeaderBytes)
 {
-    const ELine eLine = ReadBoundedLine(*m_pRawReader, MaxLineLength, _strLine);
-    _uHeaderBytes += static_cast<uint32_t>(_strLine.size()) + 2;
+    // Every byte of the header counts toward its bound, the CRs a line drops
+    // too: a header padded with them is as long as it is.
+    const uint32_t uStart = m_pRawReader->GetPosition();
+    const uint32_t uLeft = MaxHeaderSize - std::min(_uHeaderBytes, MaxHeaderSize);
+    const ELine eLine = ReadBoundedLine(*m_pRawReader, MaxLineLength, _strLine, uLeft);
+    _uHeaderBytes += m_pRawReader->GetPosition() - uStart;
     if (eLine == ELine::Complete && _uHeaderBytes <= MaxHeaderSize)
         return true;
     if (m_ErrorText.empty())

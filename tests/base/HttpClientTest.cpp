@@ -133,6 +133,9 @@ TEST(HttpResponseTest, MalformedRepliesEndWithAnErrorAndNoBody)
         {"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n", "Error: Reply cut short"},
         {"HTTP/1.1 200 OK\r\nX: " + strLong + "\r\nContent-Length: 4\r\n\r\nPong",
          "Error: Reply header too long"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 4" + std::string(CHttpResponse::MaxHeaderSize, '\r') +
+             "\n\r\nPong",
+         "Error: Reply header too long"},
         {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nPong", "Error: Reply body cut short"},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nPong\r\n0\r\n\r\n",
          "Error: Bad chunk in reply body"},

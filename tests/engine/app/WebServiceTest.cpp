@@ -17,10 +17,12 @@
 #include <unistd.h>
 
 #include "base/CRC32.h"
+#include "base/HttpClient.h"
 #include "base/NetworkManager.h"
 #include "base/Socket.h"
 #include "engine/app/AutoUpdater.h"
 #include "engine/app/CreateStates.h"
+#include "engine/app/ReplyCollector.h"
 #include "engine/app/ServiceManager.h"
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/LoopbackServer.h"
@@ -587,6 +589,29 @@ TEST_F(AutoUpdaterTest, ChunksInEveryFormTheParserReadsEndTheReply)
             EXPECT_TRUE(ListFolder().empty());
         }
     }
+}
+
+// The parser drops a line's CRs, but every byte of a header counts toward
+// its bound: a header padded with CRs that never ends is refused at the
+// bound, once, not parsed again from its start at each piece that comes.
+TEST(ReplyCollectorTest, AHeaderThatNeverEndsIsRefusedOnceAtItsBound)
+{
+    Engine::CReplyCollector Collector;
+    const std::string strStart = "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n";
+    Collector.GetReceived().Append(strStart.data(), strStart.size());
+    const std::string strPiece(8192, '\r');
+    size_t Received = strStart.size();
+    bool bArrived = Collector.Collect(true, false);
+    for (int i = 0; i < 128 && !bArrived; ++i)
+    {
+        Collector.GetReceived().Append(strPiece.data(), strPiece.size());
+        Received += strPiece.size();
+        bArrived = Collector.Collect(true, false);
+    }
+    ASSERT_TRUE(bArrived);
+    EXPECT_EQ(Collector.GetReply()->m_ErrorText, "Error: Reply header too long");
+    EXPECT_LE(Received, Base::CHttpResponse::MaxHeaderSize + strPiece.size() + strStart.size());
+    EXPECT_LE(Collector.GetBytesParsed(), uint64_t(2 * Received));
 }
 
 TEST_F(AutoUpdaterTest, FailuresEndInTheErrorStateWithoutAFile)
