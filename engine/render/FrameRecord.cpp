@@ -138,7 +138,12 @@ void WriteRenderTexture(CWriter& _Writer, const CRenderTexture& _Target)
     _Writer.Value(_Target.GetPosition());
     _Writer.Value(_Target.GetSize());
     _Writer.Color(_Target.GetClearColor());
-    _Writer.Value(_Target.GetDrawnArea());
+    _Writer.Value(uint64_t(_Target.GetAims().size()));
+    for (const CRenderTexture::SAim& Aim : _Target.GetAims())
+    {
+        _Writer.Value(Aim.m_Rect);
+        _Writer.Value(uint64_t(Aim.m_uFirstBatch));
+    }
     const Base::CArray<CRenderTarget::CMaterialBatch>& Batches = _Target.GetBatches();
     _Writer.Value(uint64_t(Batches.GetSize()));
     for (const CRenderTarget::CMaterialBatch& Batch : Batches)

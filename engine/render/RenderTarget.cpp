@@ -1,5 +1,6 @@
 #include "engine/render/RenderTarget.h"
 
+#include <algorithm>
 #include <cmath>
 
 
@@ -314,7 +315,8 @@ void CRenderTarget::Upload()
     m_pGeometryBufferManager->Upload();
 }
 
-void CRenderTarget::Replay(const CPixelRect* _pArea, const std::vector<CPixelRect>* _pReach)
+void CRenderTarget::Replay(const CPixelRect* _pArea, const std::vector<CPixelRect>* _pReach, size_t _uFirst,
+                           size_t _uEnd)
 {
     if (_pReach != nullptr && _pReach->size() != m_Batches.GetSize())
         _pReach = nullptr;
@@ -326,7 +328,8 @@ void CRenderTarget::Replay(const CPixelRect* _pArea, const std::vector<CPixelRec
     // material explicitly: a line first in the frame must not inherit the
     // blend state of another target.
     bool bFirst = true;
-    for (size_t i = 0; i < m_Batches.GetSize(); ++i)
+    const size_t uEnd = std::min(_uEnd, m_Batches.GetSize());
+    for (size_t i = _uFirst; i < uEnd; ++i)
     {
         const CMaterialBatch& Batch = m_Batches[i];
         if (_pArea != nullptr && _pReach != nullptr)

@@ -5,6 +5,7 @@
 // change or reuse everything right after an addition.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -96,9 +97,11 @@ public:
     // Flush in two steps, for a frame drawn in parts: the pages once, then
     // the records as often as needed. With an area and the pixels each
     // record can reach (one rectangle per record, in order), only the
-    // records that reach into the area are replayed.
+    // records that reach into the area are replayed; only those from
+    // _uFirst up to (not including) _uEnd are looked at.
     void Upload();
-    void Replay(const CPixelRect* _pArea = nullptr, const std::vector<CPixelRect>* _pReach = nullptr);
+    void Replay(const CPixelRect* _pArea = nullptr, const std::vector<CPixelRect>* _pReach = nullptr,
+                size_t _uFirst = 0, size_t _uEnd = SIZE_MAX);
 
     void SetRect(const CPixelRect& _Rect);
     void SetClearColor(const CColor& _Color) { m_ClearColor = _Color; }

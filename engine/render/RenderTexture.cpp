@@ -1,7 +1,5 @@
 #include "engine/render/RenderTexture.h"
 
-#include <algorithm>
-
 #include "engine/render/Renderer.h"
 
 namespace Engine
@@ -28,17 +26,34 @@ void CRenderTexture::Clear()
     SetRect(CPixelRect{0, 0, AtlasSize.x, AtlasSize.y});
     m_DrawnArea = CPixelRect{0, 0, AtlasSize.x, AtlasSize.y};
     m_pRenderer->BeginTarget(this, true, m_ClearColor);
-    m_bAimed = false;
+    // Records added before the frame's first request belong to no
+    // rectangle: they may cover the whole atlas.
+    m_Aims.assign(1, SAim{m_DrawnArea, 0});
 }
 
 void CRenderTexture::Aim(const CPixelRect& _Rect)
 {
     SetRect(_Rect);
-    if (!m_bAimed)
-        m_DrawnArea = _Rect;
+    m_DrawnArea = _Rect;
+    const size_t uBatches = m_Batches.GetSize();
+    if (!m_Aims.empty() && m_Aims.back().m_uFirstBatch == uBatches)
+        m_Aims.back().m_Rect = _Rect;
     else
-        m_DrawnArea = CPixelRect{std::min(m_DrawnArea.x0, _Rect.x0), std::min(m_DrawnArea.y0, _Rect.y0),
-                                 std::max(m_DrawnArea.x1, _Rect.x1), std::max(m_DrawnArea.y1, _Rect.y1)};
-    m_bAimed = true;
+        m_Aims.push_back(SAim{_Rect, uBatches});
+}
+
+void CRenderTexture::FlushAimed(const CColor& _Color)
+{
+    Upload();
+    const size_t uBatches = m_Batches.GetSize();
+    for (size_t i = 0; i < m_Aims.size(); ++i)
+    {
+        const size_t uEnd = i + 1 < m_Aims.size() ? m_Aims[i + 1].m_uFirstBatch : uBatches;
+        if (m_Aims[i].m_uFirstBatch >= uEnd)
+            continue;
+        m_DrawnArea = m_Aims[i].m_Rect;
+        m_pRenderer->BeginTarget(this, false, _Color);
+        Replay(nullptr, nullptr, m_Aims[i].m_uFirstBatch, uEnd);
+    }
 }
 } // namespace Engine

@@ -4,6 +4,9 @@
 // picture in the same frame.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "engine/render/Material.h"
 #include "engine/render/RenderTarget.h"
 
@@ -26,17 +29,28 @@ public:
     const CTypedResourceHandle<CMaterial>& GetMaterial() const { return m_Material; }
     void SetMaterial(const CTypedResourceHandle<CMaterial>& _Material) { m_Material = _Material; }
 
+    // A rectangle aimed at and the first of the records drawn for it.
+    struct SAim
+    {
+        CPixelRect m_Rect;
+        size_t m_uFirstBatch = 0;
+    };
+
     // Aims the target at a new rectangle of its atlas for the next draws.
     void Aim(const CPixelRect& _Rect);
-    // What the frame's draws may cover: every rectangle aimed at since the
-    // last Clear (the whole atlas while it clears). The target is flushed
-    // once, aimed at its last rectangle, while the draws recorded for the
-    // earlier ones must still land.
+    // Where the back end lets draws land now: the rectangle of the records
+    // being drawn (the whole atlas while it clears).
     const CPixelRect& GetDrawnArea() const { return m_DrawnArea; }
+    // The rectangles aimed at since the last Clear, in order.
+    const std::vector<SAim>& GetAims() const { return m_Aims; }
+    // Draws the frame's records into the atlas, each cut off at the edge of
+    // the rectangle it was recorded for: what a request draws past its
+    // rectangle would otherwise land in a neighbour's picture.
+    void FlushAimed(const CColor& _Color);
 
 private:
     CTypedResourceHandle<CMaterial> m_Material;
     CPixelRect m_DrawnArea;
-    bool m_bAimed = false;
+    std::vector<SAim> m_Aims;
 };
 } // namespace Engine

@@ -114,10 +114,7 @@ void CRenderer::RenderTargets()
     // They were emptied when the frame began, so they are drawn whole even
     // when the window is not.
     for (CRenderTexture* pTexture : m_RenderTextures)
-    {
-        BeginTarget(pTexture, false, colorBlack());
-        pTexture->Flush();
-    }
+        pTexture->FlushAimed(colorBlack());
     if (bPart)
     {
         RenderChangedAreas();

@@ -429,6 +429,18 @@ TEST_F(D3D9RendererTest, ShadersStayOffWithTheRuntimeReady)
     Renderer.Release();
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
+// What a render texture's request draws past its rectangle is cut off at
+// the rectangle's edge: it never shows in the picture of a neighbouring
+// request of the same frame.
+TEST_F(D3D9RendererTest, RenderTexturePicturesStayInsideTheirRectangles)
+{
+    RenderTest::RecordNeighbourPictures(m_Renderer, m_App.m_Manager);
+    EndFrame();
+    EXPECT_EQ(FrontPixel(4, 4), 0xFFFF0000u);
+    EXPECT_EQ(FrontPixel(20, 4), 0xFF000000u);
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
 namespace FrameSteps
 {
 // What one frame shows; each step of a sequence changes one thing in it, or nothing.

@@ -533,6 +533,21 @@ TEST_F(OpenGLRendererTest, FramesDrawnInPartMatchTheWholeFrame)
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 
+// What a render texture's request draws past its rectangle is cut off at
+// the rectangle's edge, in the atlas the framebuffer object draws into.
+TEST_F(OpenGLRendererTest, RenderTexturePicturesStayInsideTheirRectangles)
+{
+    RenderTest::RecordNeighbourPictures(Renderer(), m_App.m_Manager);
+    const std::vector<uint8_t> Frame = EndFrame();
+    const auto Pixel = [&](size_t _uX, size_t _uY) {
+        const size_t uAt = (_uY * RenderTest::TwoQuadWidth + _uX) * 4;
+        return std::vector<uint8_t>(Frame.begin() + ptrdiff_t(uAt), Frame.begin() + ptrdiff_t(uAt + 4));
+    };
+    EXPECT_EQ(Pixel(4, 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(20, 4), (std::vector<uint8_t>{0, 0, 0, 255}));
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
 // A material whose rectangle is empty is not valid: it draws with texturing
 // off, in the vertex colour alone.
 TEST_F(OpenGLRendererTest, InvalidMaterialDrawsUntextured)

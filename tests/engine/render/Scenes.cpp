@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Viewport.h"
@@ -50,5 +51,24 @@ void RecordTwoQuads(Engine::CRenderer& _Renderer, Engine::CResourceManager& _Man
     pTarget->SetProjectionTransformation(PixelProjection(TwoQuadWidth, TwoQuadHeight));
     pTarget->AddQuad(Maths::CRectangle(CFloat2(8, 8), CFloat2(40, 32)), Tiles, CColor(1, 1, 1, 1));
     pTarget->AddQuad(Maths::CRectangle(CFloat2(24, 16), CFloat2(56, 40)), Glow, CColor(0.25f, 0.5f, 1.0f, 0.5f));
+}
+
+void RecordNeighbourPictures(Engine::CRenderer& _Renderer, Engine::CResourceManager& _Manager)
+{
+    auto Red = MakePixelMaterial(_Manager, "red", 1, 1, {255, 0, 0, 255}, Engine::MaterialFlagNone);
+    _Renderer.BeginFrame();
+    Engine::CViewport* pTarget = _Renderer.GetDefaultTarget();
+    pTarget->SetProjectionTransformation(PixelProjection(TwoQuadWidth, TwoQuadHeight));
+
+    Engine::CRenderTexture* pFirst = _Renderer.CreateRenderTexture(Engine::CPixelRect{0, 0, 8, 8});
+    ASSERT_NE(pFirst, nullptr);
+    pFirst->AddQuad(Maths::CRectangle(CFloat2(0, 0), CFloat2(24, 8)), Red, CColor(1, 1, 1, 1));
+    const Engine::CTypedResourceHandle<Engine::CMaterial> First = pFirst->GetMaterial();
+    Engine::CRenderTexture* pSecond = _Renderer.CreateRenderTexture(Engine::CPixelRect{0, 0, 8, 8});
+    ASSERT_NE(pSecond, nullptr);
+    const Engine::CTypedResourceHandle<Engine::CMaterial> Second = pSecond->GetMaterial();
+
+    pTarget->AddQuad(Maths::CRectangle(CFloat2(0, 0), CFloat2(8, 8)), First, CColor(1, 1, 1, 1));
+    pTarget->AddQuad(Maths::CRectangle(CFloat2(16, 0), CFloat2(24, 8)), Second, CColor(1, 1, 1, 1));
 }
 } // namespace RenderTest

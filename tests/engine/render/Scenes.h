@@ -33,4 +33,10 @@ constexpr uint32_t TwoQuadHeight = 48;
 // Begins a frame on the default target and records the quads; the caller
 // renders the targets and reads the frame.
 void RecordTwoQuads(Engine::CRenderer& _Renderer, Engine::CResourceManager& _Manager);
+
+// Two render textures of 8 x 8 requested in one frame, side by side in one
+// atlas: red drawn into the first reaches 16 pixels past its right edge,
+// nothing is drawn into the second. The frame shows the first picture at
+// (0, 0) and the second at (16, 0), each 8 x 8, on black.
+void RecordNeighbourPictures(Engine::CRenderer& _Renderer, Engine::CResourceManager& _Manager);
 } // namespace RenderTest
