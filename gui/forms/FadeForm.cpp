@@ -1,5 +1,7 @@
 #include "gui/forms/FadeForm.h"
 
+#include <cmath>
+
 #include "gui/style/DefaultStyleManager.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
@@ -12,6 +14,15 @@ namespace
 // Cleared by the form's destructor, so a GUI manager released and made
 // again (tests, tools) gets a new fade form instead of a dangling one.
 CFadeForm* s_pFadeForm = nullptr;
+
+// A fade the update's count runs down: not one of no length, nor one that is
+// no number or endless (a script's float that overflowed), whose count would
+// never end and whose alpha would be no number, drawn as nothing over a
+// screen whose presses it still takes.
+bool LastsAWhile(float _fDuration)
+{
+    return _fDuration > 0.0f && std::isfinite(_fDuration);
+}
 } // namespace
 
 CFadeForm::CFadeForm(CGuiManager* _pManager) : CForm(Base::CCRCString("FadeForm"))
@@ -75,7 +86,7 @@ void CFadeForm::FadeIn(const CColor& _Color, float _fDuration, FadeSubscriber* _
     pForm->m_bFadingIn = true;
     pForm->m_bFadingOut = false;
     pForm->FadeOutEnded.RemoveAllSubscribers();
-    const bool bAtOnce = !(_fDuration > 0.0f);
+    const bool bAtOnce = !LastsAWhile(_fDuration);
     if (!bAtOnce)
     {
         if (_pOnFadeInEnded != nullptr)
@@ -115,10 +126,10 @@ void CFadeForm::FadeOut(float _fDuration, FadeSubscriber* _pOnFadeOutEnded)
     pForm->m_bFadingOut = true;
     if (_pOnFadeOutEnded != nullptr)
         pForm->FadeOutEnded.AddSubscriber(_pOnFadeOutEnded);
-    // A duration that is no number ends at once, as FadeIn's does: the
-    // update's count could never reach its end, and whoever waits for the
-    // fade-out would wait under the cover for good.
-    pForm->m_bEndPending = !(_fDuration > 0.0f);
+    // A duration that is no number, or endless, ends at once, as FadeIn's
+    // does: the update's count could never reach its end, and whoever waits
+    // for the fade-out would wait under the cover for good.
+    pForm->m_bEndPending = !LastsAWhile(_fDuration);
     // The interrupted fade-in reports its end, once the fade-out is under
     // way: a fade its handlers ask for comes after this one, so a fade-out
     // that ends at once is ended first, and told, before that fade starts.

@@ -34,9 +34,10 @@ public:
     // while there is no GUI manager to hold it.
     static CFadeForm* GetFadeForm(CGuiManager* _pManager = nullptr);
     // Either subscriber may be null; each is told once. A fade-in while one
-    // runs is ignored, its subscribers included; a duration of 0 or less
-    // covers at once and calls _pOnFadeInEnded at the end of the call. A fade
-    // asked by a handler of a fade's end runs as if asked just after it.
+    // runs is ignored, its subscribers included; a duration of 0 or less,
+    // or one without end, covers at once and calls _pOnFadeInEnded at the end
+    // of the call. A fade asked by a handler of a fade's end runs as if asked
+    // just after it.
     static void FadeIn(const CColor& _Color, float _fDuration, FadeSubscriber* _pOnFadeInEnded,
                        FadeSubscriber* _pOnFadeOutEnded);
     // A fade-out while one runs is ignored. An interrupted fade-in reports

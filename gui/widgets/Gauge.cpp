@@ -90,8 +90,13 @@ void CGauge::OnImageAdded(CImage* _pImage)
 void CGauge::RefreshLayout()
 {
     const float fRange = m_fMaxValue - m_fMinValue;
-    // The value over the range, the minimum not taken off first.
-    const float fRatio = fRange != 0.0f ? m_fValue / fRange : 0.0f;
+    // The value over the range, the minimum not taken off first. Infinite
+    // bounds a script gave leave no number (infinity over infinity), which
+    // would be printed and spread through the image's geometry: an empty
+    // gauge instead.
+    float fRatio = fRange != 0.0f ? m_fValue / fRange : 0.0f;
+    if (std::isnan(fRatio))
+        fRatio = 0.0f;
     if (CText* pText = GetTextComponent())
         pText->SetText(Base::ConvertToString(fRatio * 100.0f) + " %");
     if (CImage* pImage = GetImageComponent())

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -572,6 +573,28 @@ TEST_F(FadeFormTest, ZeroDurationsCompleteInsideTheCall)
     EXPECT_EQ(Alpha(), 0.0f);
     EXPECT_FALSE(Fade()->IsVisible());
     EXPECT_FALSE(Fade()->IsFadingOut());
+}
+
+// A duration that never runs out (a script's float that overflowed) would
+// leave whoever waits for the end waiting for good, under an overlay whose
+// alpha is no number: drawn as nothing, it would still take every press.
+// It ends at once, as a duration of no number does.
+TEST_F(FadeFormTest, AnEndlessDurationEndsInsideTheCall)
+{
+    const float fInf = std::numeric_limits<float>::infinity();
+    GUI::CFadeForm::FadeIn(CColor(0, 0, 0, 1), fInf, &m_InEnded, nullptr);
+    EXPECT_EQ(m_InEnded.m_uCalls, 1u);
+    EXPECT_FALSE(Fade()->IsFadingIn());
+    m_Harness.Update(0.25f);
+    EXPECT_EQ(Alpha(), 1.0f);
+    EXPECT_TRUE(Fade()->IsVisible());
+
+    GUI::CFadeForm::FadeOut(fInf, &m_OutEnded);
+    EXPECT_EQ(m_OutEnded.m_uCalls, 1u);
+    EXPECT_FALSE(Fade()->IsFadingOut());
+    EXPECT_FALSE(Fade()->IsVisible());
+    m_Harness.Update(0.25f);
+    EXPECT_EQ(Alpha(), 0.0f);
 }
 
 TEST_F(FadeFormTest, InterruptionsReportOrDropTheOtherFadesHandlers)

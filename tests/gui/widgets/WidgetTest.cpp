@@ -3,6 +3,8 @@
 // for a child they were not built with.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,45 @@ TEST(Gauge, FirstSameValueRaisesOnceWithAnImageEveryTimeWithout)
         pGauge->Increment();
         EXPECT_FLOAT_EQ(pGauge->GetValue(), 0.1f);
         pGauge->UnregisterFromEventValueChanged(&Counter);
+        GUI::DestroyWindow(pGauge);
+    }
+}
+
+// A script's bounds may be infinite (a float that overflowed): the ratio of
+// two infinities is no number, and the gauge would print it and spread it
+// through its image's geometry. An empty gauge is shown instead.
+TEST(Gauge, InfiniteBoundsShowAnEmptyGaugeRatherThanNoNumber)
+{
+    TestSupport::CGuiHarness Harness;
+    TestSupport::CAssertionRecorder Reports;
+    const float fInf = std::numeric_limits<float>::infinity();
+    struct SCase
+    {
+        const char* m_szName;
+        float m_fMin, m_fMax, m_fValue;
+    };
+    const SCase Cases[] = {
+        {"the value at an infinite maximum", 0.0f, fInf, fInf},
+        {"both bounds at minus infinity", -fInf, -fInf, 0.0f},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        auto* pGauge = new GUI::CGauge(Base::CCRCString("gauge"));
+        auto* pImage = new GUI::CImage(Base::CCRCString("Image"));
+        pGauge->AddChildOnEnd(pImage);
+        pImage->SetPosition(C2DVector<float>(0.1f, 0.2f));
+        pImage->SetSize(CSize2f(0.8f, 0.6f));
+        pGauge->AddChildOnEnd(new GUI::CText(Base::CCRCString("Text")));
+        pGauge->SetOrientation(GUI::Orientation::RightToLeft);
+        pGauge->SetMinValue(Case.m_fMin);
+        pGauge->SetMaxValue(Case.m_fMax);
+        pGauge->SetValue(Case.m_fValue);
+        EXPECT_EQ(pGauge->GetText(), "0 %");
+        EXPECT_EQ(pImage->GetWidth(), 0.0f);
+        EXPECT_NEAR(pImage->GetPosX(), 0.9f, 1e-6f);
+        EXPECT_TRUE(std::isfinite(pImage->GetAbsoluteWidth()));
+        EXPECT_TRUE(std::isfinite(pImage->GetAbsoluteX()));
         GUI::DestroyWindow(pGauge);
     }
 }
