@@ -100,6 +100,14 @@ void CMap::OnMapDataLoaded()
         return;
     pData->UnregisterFromEventLoaded(&m_LoadedSubscriber);
     const size_t TileCount = static_cast<size_t>(pData->GetRowCount()) * pData->GetColumnCount();
+    m_Tiles.clear();
+    m_Tiles.reserve(TileCount);
+    for (uint8_t uRow = 0; uRow < pData->GetRowCount(); ++uRow)
+        for (uint8_t uColumn = 0; uColumn < pData->GetColumnCount(); ++uColumn)
+        {
+            const CTile* pTile = pData->GetTile(uRow, uColumn);
+            m_Tiles.push_back(pTile != nullptr ? std::make_unique<CTile>(*pTile) : nullptr);
+        }
     for (SFamily& Family : m_Families)
         Family.m_Tiles.assign(TileCount, CMapActorList(&m_uListEntriesLookedAt, &m_uListIterators));
     m_ActorTiles.assign(TileCount, CMapActorList(&m_uListEntriesLookedAt, &m_uListIterators));
@@ -227,7 +235,10 @@ Maths::CRectangle CMap::GetTileRect(uint8_t _uRow, uint8_t _uColumn) const
 CTile* CMap::GetTile(uint8_t _uRow, uint8_t _uColumn) const
 {
     const CMapData* pData = m_MapData.Get();
-    return pData != nullptr ? pData->GetTile(_uRow, _uColumn) : nullptr;
+    if (pData == nullptr || _uRow >= pData->GetRowCount() || _uColumn >= pData->GetColumnCount())
+        return nullptr;
+    const size_t Index = static_cast<size_t>(_uRow) * pData->GetColumnCount() + _uColumn;
+    return Index < m_Tiles.size() ? m_Tiles[Index].get() : nullptr;
 }
 
 const Maths::CLinearSpline& CMap::GetWaypoints() const

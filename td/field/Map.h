@@ -258,7 +258,7 @@ public:
     // equal keys), fence.
     void Render(Engine::CRenderTarget*& _pTarget);
 
-    // Geometry, through the map data.
+    // Geometry, through the map data; the tiles are the field's own.
     uint8_t GetRowCount() const;
     uint8_t GetColumnCount() const;
     STileCoord GetTileCoord(const CFloat2& _Position, bool _bClamp) const;
@@ -938,6 +938,12 @@ private:
     ActorEvent m_ActorDestroyed;
     std::array<std::unique_ptr<CActorEventSlot>, SlotCount> m_EventSlots;
     Engine::CTypedResourceHandle<CMapData> m_MapData;
+    // The field's own tiles, copied from the data as it loads, by index row
+    // x columns + column (null where the data has none). What play does to
+    // them (mushrooms spreading and growing) stays with this play: the data
+    // is shared by every level whose file names the map, and each begins on
+    // the field as the map's file gives it.
+    std::vector<std::unique_ptr<CTile>> m_Tiles;
     IMapLevel* m_pLevel;
     bool m_bSilent = false;
     Maths::CTransformation m_Transformation;

@@ -236,6 +236,21 @@ Base::CString CLevel::FindWhatTheDataLacks(const CLevelData& _Data)
     const CMapData* pMap = _Data.GetMapData().Get();
     if (pMap == nullptr || !pMap->IsLoaded())
         return Base::CString();
+    // Read from the queue, the level had its waves before its map: an alien
+    // sent from an entrance the map lacks would stand where it was made, with
+    // no path to walk, and the field could never end.
+    for (uint32_t uWave = 0; uWave < _Data.GetWaveCount(); ++uWave)
+    {
+        const CCreepWaveInfo& Wave = _Data.GetWave(uWave);
+        for (uint32_t uKey = 0; uKey < Wave.GetKeyCount(); ++uKey)
+        {
+            const uint32_t uEntrance = Wave.GetKey(uKey).m_uEntranceID;
+            if (uEntrance != 0xFFFFFFFFu && uEntrance >= pMap->GetSecondaryEntranceCount())
+                return "a wave sends an alien from the secondary entrance " + Base::ConvertToString(uEntrance) +
+                       " (\"EntranceID\"), and its map has " +
+                       Base::ConvertToString(pMap->GetSecondaryEntranceCount());
+        }
+    }
     // As the field places its objects: a tile's other objects come first.
     for (uint32_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
         for (uint32_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)

@@ -199,8 +199,8 @@ CCreepWaveInfo::CKey ReadWaveKey(const CLevelData& _Level, const Engine::CAhsNod
     CCreepWaveInfo::CKey Key;
     Key.m_fTime = ReadFloat(_Level, "Time", Require(_Level, _Entry, "Time").GetValue(), kSeconds);
     Key.m_uEntranceID = ReadEntrance(_Level, Require(_Level, _Entry, "EntranceID").GetValue());
-    // The map is known now when it loaded at once; a queued map is checked by
-    // the level that starts on it.
+    // The map is known now when it loaded at once; a queued map is checked
+    // as the game enters the field (CLevel::FindWhatTheDataLacks).
     const CMapData* pMap = _Level.GetMapData().Get();
     if (Key.m_uEntranceID != 0xFFFFFFFFu && pMap != nullptr && pMap->IsLoaded() &&
         Key.m_uEntranceID >= pMap->GetSecondaryEntranceCount())

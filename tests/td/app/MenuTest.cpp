@@ -1676,7 +1676,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"UseZapper\" is set, and it names no \"ZapperTemplate\""},
         SDamagedCase{"PortalsWithoutTheirTemplate",
                      [](const std::string& _strWhole) { return WithoutKey(_strWhole, "PortalTemplate"); },
-                     "its map has portals, and it names no \"PortalTemplate\"", "Stonefield"}),
+                     "its map has portals, and it names no \"PortalTemplate\"", "Stonefield"},
+        // Read from the queue, the level has its map only once its waves are
+        // read: the entrance is checked as the field is.
+        SDamagedCase{"AWaveFromAnEntranceTheMapLacks",
+                     [](const std::string& _strWhole) {
+                         std::string strDamaged = _strWhole;
+                         strDamaged.replace(strDamaged.find("EntranceID -1"), 13, "EntranceID 09");
+                         return strDamaged;
+                     },
+                     "a wave sends an alien from the secondary entrance 9 (\"EntranceID\"), and its map has 0"}),
     [](const testing::TestParamInfo<SDamagedCase>& _Info) { return std::string(_Info.param.m_szName); });
 
 // A level file of no known type, or of another kind, holds no level: the

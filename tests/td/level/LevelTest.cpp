@@ -30,6 +30,7 @@
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/objects/Barney.h"
 #include "td/actors/GameServices.h"
+#include "td/actors/objects/Mushrooms.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/actors/towers/Tower.h"
 #include "td/app/LevelProgression.h"
@@ -240,6 +241,61 @@ TEST_F(LevelTest, TheGameHandsOutTheCurrentLevelsMushroomsTemplate)
     EXPECT_EQ(TD::GetGameServices().GetMushroomsTemplate().GetResource(), m_RockTemplate.Get());
     Game().DestroyCurrentLevel();
     EXPECT_FALSE(TD::GetGameServices().GetMushroomsTemplate().IsValidHandle());
+}
+
+// Reaches the animation-message hook by which the mushrooms' skin spreads them.
+struct CSpreadSender : TD::CMushrooms
+{
+    static void Spread(TD::CMushrooms& _Mushrooms)
+    {
+        Engine::CAnimationMessage Message;
+        Message.m_TypeID = TD::CMushrooms::SpreadMessage;
+        (_Mushrooms.*(&CSpreadSender::OnAnimationMessage))(Message);
+    }
+};
+
+// Levels whose files name one map share its data, held by the first while
+// the next is read: what mushrooms do to a field (spreading, growing) lasts
+// as long as its play, and every level begins on the field as the map file
+// gives it.
+TEST_F(LevelTest, ALevelBeginsOnTheFieldItsMapGivesWhateverAnotherPlayDidThere)
+{
+    SLevelSpec Spec;
+    Spec.m_ExtraFlags = {{3, 1, &TD::CTileFlag::Mushrooms}, {2, 1, &TD::CTileFlag::Buildable}};
+    const auto Data = MakeLevelData(Spec);
+    const TD::CMapData& Map = *Data->GetMapData();
+    const auto Flags = [&Map] {
+        std::vector<uint32_t> Result;
+        for (uint8_t uRow = 0; uRow < Map.GetRowCount(); ++uRow)
+            for (uint8_t uColumn = 0; uColumn < Map.GetColumnCount(); ++uColumn)
+                Result.push_back(Map.GetTile(uRow, uColumn)->GetFlags());
+        return Result;
+    };
+    const auto MushroomsOn = [this](uint8_t _uRow, uint8_t _uColumn) {
+        std::vector<TD::CMushrooms*> Found;
+        for (TD::CTDObject* pObject : Level()->GetMap()->OnTile<TD::CTDObject>(_uRow, _uColumn).ToVector())
+            if (auto* pMushrooms = Base::DynamicCast<TD::CMushrooms>(pObject))
+                Found.push_back(pMushrooms);
+        return Found;
+    };
+    const std::vector<uint32_t> Given = Flags();
+    ASSERT_NE(StartLevel(Data), nullptr);
+    const std::vector<TD::CMushrooms*> Planted = MushroomsOn(3, 1);
+    ASSERT_EQ(Planted.size(), 1u);
+    const uint32_t uFirstLevel = Planted[0]->GetLevel();
+    CSpreadSender::Spread(*Planted[0]);
+    ASSERT_EQ(MushroomsOn(2, 1).size(), 1u);
+
+    const auto Next = MakeLevelData(Spec);
+    Next->SetMapData(Data->GetMapData());
+    Game().DestroyCurrentLevel();
+    ASSERT_NE(StartLevel(Next), nullptr);
+    ASSERT_NE(Level()->GetMap(), nullptr);
+    EXPECT_EQ(Flags(), Given);
+    EXPECT_TRUE(MushroomsOn(2, 1).empty());
+    const std::vector<TD::CMushrooms*> Replanted = MushroomsOn(3, 1);
+    ASSERT_EQ(Replanted.size(), 1u);
+    EXPECT_EQ(Replanted[0]->GetLevel(), uFirstLevel);
 }
 
 // A script may unlock the zapper on any field: one whose data names no
