@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "engine/animation/Skin.h"
+#include "engine/resources/ResourceManager.h"
 #include "gui/core/Cursor.h"
 #include "gui/core/GuiManager.h"
 #include "gui/forms/Form.h"
+#include "td/actors/deck/DeckObject.h"
 #include "td/actors/deck/TDActorFromDeck.h"
 #include "td/actors/towers/Tower.h"
 #include "td/field/Map.h"
+#include "td/level/SlotButtons.h"
 #include "td/level/Level.h"
 #include "td/player/Player.h"
 #include "td/player/Pointer.h"
@@ -395,5 +398,85 @@ TEST_F(HeldElement, AToolTakenAgainByAHandlerOfTheBuildStaysInHand)
     EXPECT_EQ(Hand.GetCurrentTool(), pTool);
     EXPECT_TRUE(pTool->GetTemplate() == Template);
     EXPECT_NE(pTool->GetPreview(), nullptr);
+}
+} // namespace
+
+namespace
+{
+// A slot is disabled by the build of its element until its countdown ends
+// and says it is ready; an element whose template gives it no cool-down has
+// no countdown to end, so its slot is ready again at once.
+TEST_F(HeldElement, ASlotWaitsForItsElementsCoolDownOnlyWhenThereIsOne)
+{
+    const auto Template = Player().GetSlot(0).GetTemplate();
+    ASSERT_GT(Template->GetCoolDownDuration(), 0.0f);
+    const auto BuildOnce = [&](uint8_t _uRow, uint8_t _uColumn) -> TD::CDeckSlot*
+    {
+        Player().AddCogs(Template->GetCost());
+        const uint32_t uCogs = Player().GetCogCount();
+        Press(Deck(), "Deck0");
+        MoveTo(TileOnScreen(_uRow, _uColumn) + CFloat2(10, 10));
+        EXPECT_TRUE(Player().GetBuildTowerTool()->IsBuildable());
+        m_Harness.Input().PressMouse();
+        m_Harness.Input().ReleaseMouse();
+        MoveTo(TileOnScreen(4, 6));
+        EXPECT_EQ(Player().GetCogCount(), uCogs - Template->GetCost()) << "nothing was built";
+        return Base::DynamicCast<TD::CDeckSlot>(TestSupport::CMenuDriver::Child(Deck(), "Deck0"));
+    };
+    TD::CDeckSlot* pSlot = BuildOnce(3, 3);
+    ASSERT_NE(pSlot, nullptr);
+    EXPECT_FALSE(pSlot->IsEnabled());
+
+    // The same field again with the element's cool-down taken away.
+    Template->SetCoolDownDuration(0.0f);
+    ASSERT_TRUE(m_Harness.Game().EndCurrentLevelForRestart());
+    ASSERT_TRUE(m_Play.RunUntil(
+        [&]
+        {
+            return Player().GetSlotCount() > 0 && Player().GetSlot(0).GetReuseTime() == 0.0f &&
+                   Deck() != nullptr && Deck()->IsVisible();
+        },
+        20.0f, "the field again"));
+    ASSERT_TRUE(m_Menus.SkipOpening());
+    pSlot = BuildOnce(3, 3);
+    ASSERT_NE(pSlot, nullptr);
+    EXPECT_TRUE(pSlot->IsEnabled());
+    Press(Deck(), "Deck0");
+    EXPECT_EQ(Player().GetPlayerHand()->GetCurrentTool(), Player().GetBuildTowerTool());
+}
+} // namespace
+
+namespace
+{
+// Only the build of the element taken from a slot puts that slot on
+// cool-down: a slot whose element was put back, and then an element taken
+// elsewhere (the bomb a crate hands over) built, stays ready.
+TEST_F(HeldElement, AnElementTakenElsewhereLeavesTheSlotPutBackReady)
+{
+    TD::CPointer& Hand = *Player().GetPlayerHand();
+    TD::CBuildTower* pTool = Player().GetBuildTowerTool();
+    const Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate> Bomb(
+        Engine::GetResourceManager().LoadResource(Base::CFileName("Data/Templates/CrateBomb.ahsobjecttemplate")));
+    ASSERT_TRUE(m_Harness.WaitForLoads());
+    ASSERT_TRUE(Bomb.IsValidHandle());
+    Player().AddCogs(Bomb->GetCost());
+    Press(Deck(), "Deck0");
+    ASSERT_EQ(Hand.GetCurrentTool(), pTool);
+    RightClick();
+    ASSERT_EQ(Hand.GetCurrentTool(), nullptr);
+
+    Hand.ToggleBuildTower(Bomb);
+    MoveTo(TileOnScreen(3, 3) + CFloat2(10, 10));
+    ASSERT_TRUE(pTool->IsBuildable());
+    m_Harness.Input().PressMouse();
+    m_Harness.Input().ReleaseMouse();
+    MoveTo(TileOnScreen(4, 6));
+    size_t uBuilt = 0;
+    for (const TD::CDeckObject* pObject : Map().All<TD::CDeckObject>())
+        uBuilt += pObject->IsActive() && pObject->GetTemplate().Get() == Bomb.Get() ? 1 : 0;
+    ASSERT_EQ(uBuilt, 1u);
+    const auto* pSlot = Base::DynamicCast<TD::CDeckSlot>(TestSupport::CMenuDriver::Child(Deck(), "Deck0"));
+    ASSERT_NE(pSlot, nullptr);
+    EXPECT_TRUE(pSlot->IsEnabled());
 }
 } // namespace
