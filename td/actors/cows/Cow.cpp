@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "td/actors/ActorTool.h"
 #include "td/actors/FamilyFactories.h"
@@ -259,7 +260,33 @@ bool CCow::CanTeleport() const
 {
     if (m_pCarrier != nullptr || m_bFlying)
         return false;
-    return CCreep::CanEnterPortal(*this, m_fTeleportTime, true);
+    if (!CCreep::CanEnterPortal(*this, m_fTeleportTime, true))
+        return false;
+    // A portal is a way home, never away: one whose other side lies farther
+    // from the pastures than the cow (its carrier walked past this one while
+    // it was shut) would send it back and forth while the portals stay open.
+    float fExit = 0.0f;
+    return !FindPortalExit(&fExit) || fExit <= m_fPathDistance;
+}
+
+bool CCow::FindPortalExit(float* _pfDistance) const
+{
+    CMap* pMap = GetMap();
+    if (pMap == nullptr || !pMap->HasGrid())
+        return false;
+    // Unlike a creep, the cow goes to the first other portal.
+    const std::optional<STileCoord> Portal =
+        pMap->FindFirstTileWithFlag(CTileFlag::PortalDummy(), pMap->GetClampedTile(GetPosition()));
+    if (!Portal)
+        return false;
+    float fDistance = -1.0f;
+    const Maths::CLinearSpline* pPath =
+        pMap->FindClosestSpline(pMap->GetTileCenter(Portal->m_uRow, Portal->m_uColumn), &fDistance, true);
+    // A distance measured on another path means nothing on the waypoints.
+    if (pPath != &pMap->GetWaypoints() || fDistance < 0.0f)
+        return false;
+    *_pfDistance = fDistance;
+    return true;
 }
 
 void CCow::OnTeleportedOut()

@@ -106,8 +106,13 @@ public:
     // The horizontal way it goes: back along the path when free, forward
     // when carried.
     float GetDirection() const;
-    // Not while carried or flying; else as creeps, within 4 pixels included.
+    // Not while carried or flying; else as creeps, within 4 pixels included,
+    // and not through a portal that would take it away from the pastures.
     bool CanTeleport() const;
+    // The waypoint-path distance a teleport from where the cow stands puts it
+    // at: beside the first other portal; false when the waypoint path does
+    // not pass that portal (the cow then stays where it is).
+    bool FindPortalExit(float* _pfDistance) const;
     float GetTeleportTime() const { return m_fTeleportTime; }
     float GetPathDistance() const { return m_fPathDistance; }
     float GetPathLength() const;

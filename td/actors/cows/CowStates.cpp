@@ -1,7 +1,6 @@
 #include "td/actors/cows/CowStates.h"
 
 #include <cmath>
-#include <optional>
 
 #include "base/Assert.h"
 #include "base/maths/RandomGenerator.h"
@@ -264,20 +263,8 @@ void CCowTeleportOutState::OnEnter(Base::CState* _pPreviousState)
         return;
     m_bEntered = true;
     PlayTimed(m_pActor->IsCarried() ? CowAnimation::CarriedTeleportOut : CowAnimation::TeleportOut);
-    CMap* pMap = m_pActor->GetMap();
-    if (pMap == nullptr || !pMap->HasGrid())
-        return;
-    // Unlike a creep, the cow goes to the first other portal.
-    const std::optional<STileCoord> Portal =
-        pMap->FindFirstTileWithFlag(CTileFlag::PortalDummy(), pMap->GetClampedTile(m_pActor->GetPosition()));
-    if (!Portal)
-        return;
-    float fDistance = -1.0f;
-    const Maths::CLinearSpline* pPath =
-        pMap->FindClosestSpline(pMap->GetTileCenter(Portal->m_uRow, Portal->m_uColumn), &fDistance, true);
-    // A distance measured on another path means nothing on the waypoints:
-    // the cow then stays.
-    if (pPath == &pMap->GetWaypoints() && fDistance >= 0.0f)
+    float fDistance = 0.0f;
+    if (m_pActor->FindPortalExit(&fDistance))
         m_pActor->SetPathPosition(fDistance);
 }
 

@@ -285,6 +285,25 @@ TEST_F(CowPortalTest, AReturningCowTeleportsOnceAndNotAgainWithinASecond)
     pCow->UnregisterFromEventTeleported(&Teleported);
 }
 
+// Dropped between two open portals (its carrier walked past the first while
+// it was shut): the portal it walks back into would send it past where it
+// was dropped, away from the pastures, and back again while they stay open.
+TEST_F(CowPortalTest, AReturningCowTakesNoPortalThatLeadsAwayFromThePastures)
+{
+    MakePortals({{3, 3}, {1, 3}});
+    TD::CCow* pCow = SpawnCow(0, 5);
+    const float fDropped = 5.0f * ActorTest::TileSize;
+    TD::CCreep* pCreep = CarryCowTo(pCow, fDropped);
+    pCreep->PopAllStates();
+    pCreep->DropObjective();
+    float fFarthest = pCow->GetPathDistance();
+    EXPECT_TRUE(RunUntil([&] {
+        fFarthest = std::max(fFarthest, pCow->GetPathDistance());
+        return pCow->IsInDeadEnd();
+    }));
+    EXPECT_LE(fFarthest, fDropped + 1e-3f);
+}
+
 TEST_F(CowPortalTest, TheCowStaysWhenTheOtherPortalIsNotOnTheWaypointPath)
 {
     struct SCase
