@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/EventSubscriber.h"
 #include "engine/animation/Skin.h"
 #include "engine/resources/ResourceManager.h"
 #include "gui/core/Cursor.h"
@@ -478,5 +479,50 @@ TEST_F(HeldElement, AnElementTakenElsewhereLeavesTheSlotPutBackReady)
     const auto* pSlot = Base::DynamicCast<TD::CDeckSlot>(TestSupport::CMenuDriver::Child(Deck(), "Deck0"));
     ASSERT_NE(pSlot, nullptr);
     EXPECT_TRUE(pSlot->IsEnabled());
+}
+} // namespace
+
+namespace
+{
+// A handler that hands the player another element while the slot's own is
+// being built (here one of the cogs paid, as a level script may) leaves the
+// slot whose element was built on cool-down all the same. Off until the HUD
+// can tell which element was built: the take in the handler forgets the
+// slot chosen before the build is told, and the slot stays ready.
+TEST_F(HeldElement, DISABLED_ASlotsElementBuiltWhileAHandlerHandsOutAnotherPutsTheSlotOnCoolDown)
+{
+    TD::CPointer& Hand = *Player().GetPlayerHand();
+    const Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate> Bomb(
+        Engine::GetResourceManager().LoadResource(Base::CFileName("Data/Templates/CrateBomb.ahsobjecttemplate")));
+    ASSERT_TRUE(m_Harness.WaitForLoads());
+    ASSERT_TRUE(Bomb.IsValidHandle());
+    const auto Template = Player().GetSlot(0).GetTemplate();
+    ASSERT_GT(Template->GetCoolDownDuration(), 0.0f);
+    struct CHandOut : Base::CEventSubscriber<void(uint32_t, uint32_t)>
+    {
+        void Call(uint32_t _uOld, uint32_t _uNew) override
+        {
+            if (_uNew < _uOld && m_pHand != nullptr)
+                std::exchange(m_pHand, nullptr)->ToggleBuildTower(m_Bomb);
+        }
+        TD::CPointer* m_pHand = nullptr;
+        Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate> m_Bomb;
+    } HandOut;
+    HandOut.m_Bomb = Bomb;
+    Player().AddCogs(Template->GetCost());
+    Press(Deck(), "Deck0");
+    ASSERT_EQ(Hand.GetCurrentTool(), Player().GetBuildTowerTool());
+    MoveTo(TileOnScreen(3, 3) + CFloat2(10, 10));
+    ASSERT_TRUE(Player().GetBuildTowerTool()->IsBuildable());
+    HandOut.m_pHand = &Hand;
+    Player().RegisterToEventCogCountChanged(&HandOut);
+    m_Harness.Input().PressMouse();
+    m_Harness.Input().ReleaseMouse();
+    MoveTo(TileOnScreen(4, 6));
+    Player().UnregisterFromEventCogCountChanged(&HandOut);
+    ASSERT_EQ(HandOut.m_pHand, nullptr) << "nothing was built";
+    const auto* pSlot = Base::DynamicCast<TD::CDeckSlot>(TestSupport::CMenuDriver::Child(Deck(), "Deck0"));
+    ASSERT_NE(pSlot, nullptr);
+    EXPECT_FALSE(pSlot->IsEnabled());
 }
 } // namespace
