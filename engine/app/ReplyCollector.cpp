@@ -91,7 +91,10 @@ bool CReplyCollector::MayBeComplete()
         const void* pLineEnd =
             std::memchr(pData + m_HeaderRetryScan, '\n', Size - m_HeaderRetryScan);
         m_HeaderRetryScan = Size;
-        return pLineEnd != nullptr;
+        // An HTML reply's length line belongs to the header: one that runs
+        // past the header's bound is parsed now, and refused, as a header
+        // that never ends is.
+        return pLineEnd != nullptr || Size > Base::CHttpResponse::MaxHeaderSize;
     }
     if (m_BodyLength >= 0)
         return Size >= m_HeaderEnd + static_cast<size_t>(m_BodyLength);

@@ -1,5 +1,7 @@
 #include "gui/widgets/Slider.h"
 
+#include <cmath>
+
 #include "base/Assert.h"
 #include "base/maths/MathsFunctions.h"
 
@@ -61,8 +63,17 @@ Maths::C2DVector<float> CSlider::PositionFromValue(float _fValue) const
     if (fRange == 0.0f)
         return Maths::C2DVector<float>(0.0f, 0.0f);
     const float fLength = GetUsableLength();
-    const float fFromMin = m_fMinAbsoluteOffset + (_fValue - GetMinValue()) / fRange * fLength;
-    const float fFromMax = m_fMaxAbsoluteOffset + (GetMaxValue() - _fValue) / fRange * fLength;
+    // Infinite bounds leave a share no number (infinity over infinity): it
+    // is what the other share leaves, or, with both lost, the empty end the
+    // gauge shows then.
+    float fDone = (_fValue - GetMinValue()) / fRange;
+    float fLeft = (GetMaxValue() - _fValue) / fRange;
+    if (std::isnan(fDone))
+        fDone = std::isnan(fLeft) ? 0.0f : 1.0f - fLeft;
+    if (std::isnan(fLeft))
+        fLeft = 1.0f - fDone;
+    const float fFromMin = m_fMinAbsoluteOffset + fDone * fLength;
+    const float fFromMax = m_fMaxAbsoluteOffset + fLeft * fLength;
     switch (GetOrientation())
     {
     case Orientation::TopToBottom:

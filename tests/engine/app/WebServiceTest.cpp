@@ -593,25 +593,30 @@ TEST_F(AutoUpdaterTest, ChunksInEveryFormTheParserReadsEndTheReply)
 
 // The parser drops a line's CRs, but every byte of a header counts toward
 // its bound: a header padded with CRs that never ends is refused at the
-// bound, once, not parsed again from its start at each piece that comes.
+// bound, once, not parsed again from its start at each piece that comes. So
+// is an HTML reply's length line, which belongs to the header.
 TEST(ReplyCollectorTest, AHeaderThatNeverEndsIsRefusedOnceAtItsBound)
 {
-    Engine::CReplyCollector Collector;
-    const std::string strStart = "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n";
-    Collector.GetReceived().Append(strStart.data(), strStart.size());
-    const std::string strPiece(8192, '\r');
-    size_t Received = strStart.size();
-    bool bArrived = Collector.Collect(true, false);
-    for (int i = 0; i < 128 && !bArrived; ++i)
+    for (const std::string& strStart : {std::string("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n"),
+                                       std::string("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n12")})
     {
-        Collector.GetReceived().Append(strPiece.data(), strPiece.size());
-        Received += strPiece.size();
-        bArrived = Collector.Collect(true, false);
+        SCOPED_TRACE(strStart);
+        Engine::CReplyCollector Collector;
+        Collector.GetReceived().Append(strStart.data(), strStart.size());
+        const std::string strPiece(8192, '\r');
+        size_t Received = strStart.size();
+        bool bArrived = Collector.Collect(true, false);
+        for (int i = 0; i < 128 && !bArrived; ++i)
+        {
+            Collector.GetReceived().Append(strPiece.data(), strPiece.size());
+            Received += strPiece.size();
+            bArrived = Collector.Collect(true, false);
+        }
+        ASSERT_TRUE(bArrived);
+        EXPECT_EQ(Collector.GetReply()->m_ErrorText, "Error: Reply header too long");
+        EXPECT_LE(Received, Base::CHttpResponse::MaxHeaderSize + strPiece.size() + strStart.size());
+        EXPECT_LE(Collector.GetBytesParsed(), uint64_t(2 * Received));
     }
-    ASSERT_TRUE(bArrived);
-    EXPECT_EQ(Collector.GetReply()->m_ErrorText, "Error: Reply header too long");
-    EXPECT_LE(Received, Base::CHttpResponse::MaxHeaderSize + strPiece.size() + strStart.size());
-    EXPECT_LE(Collector.GetBytesParsed(), uint64_t(2 * Received));
 }
 
 TEST_F(AutoUpdaterTest, FailuresEndInTheErrorStateWithoutAFile)

@@ -228,6 +228,41 @@ TEST_F(SliderTest, ARangeOrStepThatIsNoNumberIsRefused)
     }
 }
 
+// Infinite bounds a script gave leave the cursor's share of the length no
+// number (infinity over infinity): it goes where the value stands when the
+// other end's share tells it, else to the empty end, as the gauge shows
+// itself empty, never to no place at all.
+TEST_F(SliderTest, InfiniteBoundsLeaveTheCursorAtAnEnd)
+{
+    const float fInf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* m_szName;
+        float m_fMin, m_fMax, m_fValue;
+        // Where a slider over [0, 100] puts the cursor for the same place.
+        float m_fFiniteValue;
+    } kCases[] = {
+        {"the value at an infinite maximum", 0.0f, fInf, fInf, 0.0f},
+        {"the value at the maximum, the minimum infinite", -fInf, 0.0f, 0.0f, 100.0f},
+    };
+    GUI::CWindow* pCursor = AddCursor();
+    for (GUI::Orientation::Type Orientation : {LeftToRight, RightToLeft, TopToBottom})
+    {
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(testing::Message() << Case.m_szName << ", orientation " << int(Orientation));
+            Shape(Orientation, 0, 100, 0);
+            m_pSlider->SetValue(Case.m_fFiniteValue);
+            const C2DVector<float> Expected(pCursor->GetAbsoluteX(), pCursor->GetAbsoluteY());
+            Shape(Orientation, Case.m_fMin, Case.m_fMax, 0);
+            m_pSlider->SetValue(Case.m_fValue);
+            EXPECT_FLOAT_EQ(pCursor->GetAbsoluteX(), Expected.x);
+            EXPECT_FLOAT_EQ(pCursor->GetAbsoluteY(), Expected.y);
+            Shape(Orientation, 0, 100, 0);
+        }
+    }
+}
+
 TEST_F(SliderTest, DragFollowsThePointerUntilReleaseOrLeaving)
 {
     Shape(LeftToRight, 0, 100, 0, 10, 10);
