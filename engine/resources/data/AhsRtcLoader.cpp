@@ -41,9 +41,14 @@ void CAhsRtcLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& 
     }
     else
     {
+        // A tool reading data through a manager of its own has no window:
+        // its size is 0 by 0, as an application's is before its window opens.
         const CApplication* pApplication = GetApplication();
-        const CFloat2 WindowSize(static_cast<float>(static_cast<uint32_t>(pApplication->GetWidth())),
-                                 static_cast<float>(static_cast<uint32_t>(pApplication->GetHeight())));
+        const CFloat2 WindowSize =
+            pApplication != nullptr
+                ? CFloat2(static_cast<float>(static_cast<uint32_t>(pApplication->GetWidth())),
+                          static_cast<float>(static_cast<uint32_t>(pApplication->GetHeight())))
+                : CFloat2(0.0f, 0.0f);
         Area.m_Max = Area.m_Min + WindowSize;
     }
 

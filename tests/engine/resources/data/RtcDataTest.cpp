@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "base/Exception.h"
 #include "base/maths/MathsText.h"
+#include "engine/app/Application.h"
 #include "engine/resources/data/SkinData.h"
 #include "tests/engine/resources/ManagedDataFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -120,5 +122,29 @@ TEST_F(RtcDataTest, MissingEntriesAndEmptySceneListsAreRefusedBeforeAnyRequest)
         EXPECT_FALSE(Rtc->GetCompositeController().IsValidHandle());
         EXPECT_EQ(Manager().GetQueuedCount(), 0u);
     }
+}
+// Tools read cut-scene files through a manager of their own, with no
+// application and so no window to take a missing size from.
+TEST(RtcDataWithoutApplicationTest, AreaWithoutSizeIsEmptyWhenNoApplicationRuns)
+{
+    ASSERT_EQ(Engine::GetApplication(), nullptr);
+    Engine::CResourceManager Manager;
+    Manager.SetLoaderManager(
+        std::make_unique<Engine::CResourceLoaderManager>(ManagedDataFixtures::GetLoaderRows()));
+    ASSERT_TRUE(Manager.Init());
+    {
+        Engine::CResourceInfo* pInfo = Manager.GetLoaderManager()->FindInfo(Base::CCRCString("ahsrtc"));
+        ASSERT_NE(pInfo, nullptr);
+        CTypedResourceHandle<CRtcData> Rtc = pInfo->m_pLoader->CreateResource("Data/Intro.ahsrtc");
+        Base::CBuffer File = LoaderFixtures::MakeFile(
+            *pInfo, std::string("ROOT\n{\nCompositeController Data/Cow.ahscompositecontroller\nPosition 10 20\n") +
+                        kOneScene + "}\n");
+        Base::CStreamReader Reader(&File);
+        pInfo->m_pLoader->LoadResource(Rtc, Rtc->GetName(), Reader, pInfo, Engine::ResourceCheck::CheckHeader,
+                                       Base::CCRC32::Null(), static_cast<uint32_t>(File.GetSize()));
+        EXPECT_EQ(AreaText(*Rtc), "10 20 - 10 20");
+        EXPECT_EQ(Rtc->GetSceneCount(), 1u);
+    }
+    Manager.Shutdown();
 }
 } // namespace
