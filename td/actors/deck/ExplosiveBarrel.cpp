@@ -88,7 +88,9 @@ void CExplosiveBarrel::CheckCreeps()
 
 void CExplosiveBarrel::Explode(uint32_t _uChain)
 {
-    if (m_fEndTimer >= 0.0f)
+    // Taken apart or pulled into a vacuum, it is leaving the field: the gear
+    // was given back, or a creep took it, and it must not go off as well.
+    if (m_fEndTimer >= 0.0f || IsDestroyed() || IsVacuumed())
         return;
     m_fElapsed = 0.0f;
     m_fEndTimer = BoundedWait(SetAnimation(ExplosionAnimation));

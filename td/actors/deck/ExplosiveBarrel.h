@@ -38,7 +38,8 @@ public:
 
     // _uChain counts the barrels that set each other off before this one.
     // A barrel that has already exploded or broken does nothing more: two
-    // barrels side by side would otherwise set each other off for ever.
+    // barrels side by side would otherwise set each other off for ever. One
+    // leaving the field (taken apart, vacuumed) does not go off either.
     void Explode(uint32_t _uChain);
     // -1 while whole; then the length of its last animation.
     float GetEndTimer() const { return m_fEndTimer; }

@@ -255,6 +255,46 @@ TEST_F(DeckKindsTest, CreepOnTheBarrelBreaksItWithoutAShockWave)
     EXPECT_TRUE(m_Exploded.m_Calls.empty());
 }
 
+// A barrel on its way out (taken apart for its gear, or pulled into a
+// maid's vacuum) is off the field for play while its last animation runs:
+// a wave passing it then does not set it off.
+TEST_F(DeckKindsTest, ABarrelOnItsWayOutIsNotSetOffByAWave)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        std::function<void(TD::CExplosiveBarrel&)> m_Remove;
+    };
+    const SCase Cases[] = {
+        {"taken apart", [](TD::CExplosiveBarrel& _Barrel) { _Barrel.Dismantle(); }},
+        // Pulled slowly along its row: still on its tile when the wave comes.
+        {"vacuumed",
+         [](TD::CExplosiveBarrel& _Barrel) { _Barrel.Vacuum(_Barrel.GetPosition() + CFloat2(0.4f * TileSize, 0.0f)); }},
+    };
+    for (uint8_t uColumn = 0; uColumn < 8; ++uColumn)
+        FlagPath(2, uColumn);
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        m_Exploded.m_Calls.clear();
+        TD::CExplosiveBarrel* pFirst = PlaceBarrel(2, 2);
+        // Its last animations outlast the wave's way to it.
+        auto* pSecond = PlaceKind<TD::CExplosiveBarrel>("ExplosiveBarrel", TileCenter(2, 4), 3.0f);
+        ASSERT_NE(pSecond, nullptr);
+        pSecond->RegisterToEventExploded(&m_Exploded);
+        UpdateFor(3.0f + 2.0f * Step);
+        ASSERT_TRUE(pSecond->CanBeDismantled());
+        Case.m_Remove(*pSecond);
+        ASSERT_TRUE(pSecond->IsDestroyed() || pSecond->IsVacuumed());
+        pFirst->Explode(0);
+        ASSERT_TRUE(RunUntil([&] { return ChildrenOf<TD::CShockWave>().empty(); }, 2.5f));
+        ASSERT_EQ(m_Exploded.m_Calls.size(), 1u);
+        EXPECT_EQ(m_Exploded.m_Calls[0], std::make_pair(pFirst, 0u));
+        EXPECT_NE(pSecond->GetAnimationName(), "Explosion");
+        EXPECT_TRUE(RunUntil([&] { return ChildrenOf<TD::CExplosiveBarrel>().empty(); }, 4.0f));
+    }
+}
+
 // ---- Decoy ----
 
 class DecoyTest : public DeckKindsTest
