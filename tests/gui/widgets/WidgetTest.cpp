@@ -186,6 +186,18 @@ public:
     unsigned m_uCalls = 0;
 };
 
+// A gauge whose image starts at (0.1, 0.2) with the size (0.8, 0.6), and its text.
+GUI::CGauge* MakeGaugeWithImageAndText(GUI::CImage*& _pImage)
+{
+    auto* pGauge = new GUI::CGauge(Base::CCRCString("gauge"));
+    _pImage = new GUI::CImage(Base::CCRCString("Image"));
+    pGauge->AddChildOnEnd(_pImage);
+    _pImage->SetPosition(C2DVector<float>(0.1f, 0.2f));
+    _pImage->SetSize(CSize2f(0.8f, 0.6f));
+    pGauge->AddChildOnEnd(new GUI::CText(Base::CCRCString("Text")));
+    return pGauge;
+}
+
 TEST(Gauge, RatioTextAndImageFollowTheValue)
 {
     TestSupport::CGuiHarness Harness;
@@ -208,12 +220,8 @@ TEST(Gauge, RatioTextAndImageFollowTheValue)
     for (const SCase& Case : Cases)
     {
         SCOPED_TRACE(Case.m_szText);
-        auto* pGauge = new GUI::CGauge(Base::CCRCString("gauge"));
-        auto* pImage = new GUI::CImage(Base::CCRCString("Image"));
-        pGauge->AddChildOnEnd(pImage);
-        pImage->SetPosition(C2DVector<float>(0.1f, 0.2f));
-        pImage->SetSize(CSize2f(0.8f, 0.6f));
-        pGauge->AddChildOnEnd(new GUI::CText(Base::CCRCString("Text")));
+        GUI::CImage* pImage = nullptr;
+        GUI::CGauge* pGauge = MakeGaugeWithImageAndText(pImage);
         pGauge->SetOrientation(Case.m_Orientation);
         pGauge->SetMaxValue(Case.m_fMax);
         pGauge->SetMinValue(Case.m_fMin);
@@ -268,12 +276,8 @@ TEST(Gauge, InfiniteBoundsShowAnEmptyGaugeRatherThanNoNumber)
     for (const SCase& Case : Cases)
     {
         SCOPED_TRACE(Case.m_szName);
-        auto* pGauge = new GUI::CGauge(Base::CCRCString("gauge"));
-        auto* pImage = new GUI::CImage(Base::CCRCString("Image"));
-        pGauge->AddChildOnEnd(pImage);
-        pImage->SetPosition(C2DVector<float>(0.1f, 0.2f));
-        pImage->SetSize(CSize2f(0.8f, 0.6f));
-        pGauge->AddChildOnEnd(new GUI::CText(Base::CCRCString("Text")));
+        GUI::CImage* pImage = nullptr;
+        GUI::CGauge* pGauge = MakeGaugeWithImageAndText(pImage);
         pGauge->SetOrientation(GUI::Orientation::RightToLeft);
         pGauge->SetMinValue(Case.m_fMin);
         pGauge->SetMaxValue(Case.m_fMax);
